@@ -1,0 +1,82 @@
+#include "common/storage/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/storage/StorageError.h"
+
+namespace orn {
+
+namespace {
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& p, int err) {
+    throw StorageError(what + " \"" + p.string() + "\": " + std::strerror(err));
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd() { if (fd >= 0) ::close(fd); }
+};
+}  // namespace
+
+void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    Fd f;
+    f.fd = ::mkstemp(tmpl.data());
+    if (f.fd < 0) fail("cannot create a temporary file beside", path, errno);
+    const std::filesystem::path tmp = tmpl;
+    auto cleanup = [&](const char* what, int err) {
+        ::unlink(tmp.c_str());
+        fail(what, path, err);
+    };
+    // mkstemp creates 0600; give the file the usual permissions of a user document.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(f.fd, 0666 & ~mask);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            cleanup("cannot write", errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(f.fd) != 0) cleanup("cannot flush", errno);
+    if (::close(f.fd) != 0) {
+        f.fd = -1;
+        cleanup("cannot close", errno);
+    }
+    f.fd = -1;
+    if (::rename(tmp.c_str(), path.c_str()) != 0) cleanup("cannot replace", errno);
+    // Make the rename itself durable.
+    Fd d;
+    d.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (d.fd >= 0) ::fsync(d.fd);
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) fail("cannot open", path, errno);
+    std::vector<std::uint8_t> out;
+    std::uint8_t buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot read", path, errno);
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+}
+
+}  // namespace orn

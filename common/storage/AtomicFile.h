@@ -1,0 +1,19 @@
+// Whole-file reads and crash-safe whole-file writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace orn {
+
+// Replaces `path` atomically: a temporary file in the same folder is written, flushed to disk and
+// renamed over the target, so a crash leaves the old file or the new one, never a torn one. The
+// folder must exist. Throws StorageError naming the file.
+void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Reads the whole file. Throws StorageError naming the file when it cannot be opened or read.
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path);
+
+}  // namespace orn

@@ -1,0 +1,401 @@
+#include "common/storage/DMUnit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/records/WideText.h"
+#include "common/storage/FactoryDefaults.h"
+#include "common/storage/IniFile.h"
+#include "common/storage/Paths.h"
+#include "common/storage/StorageError.h"
+#include "common/storage/VendorCollection.h"
+
+namespace orn {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string withSeparator(std::string s) {
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+
+std::unique_ptr<TMouseProfileInfo> zeroProfile() { return std::make_unique<TMouseProfileInfo>(); }
+}  // namespace
+
+TDM::TDM(TDMOptions options)
+    : store_(std::move(options.store)),
+      configFile_(std::move(options.configFile)),
+      documentsFolder_(std::move(options.documentsFolder)),
+      languageId_(std::move(options.systemLanguageId)),
+      now_(std::move(options.now)) {
+    if (configFile_.empty()) configFile_ = installationFile("config.ini");
+    std::error_code ec;
+    if (fs::is_directory(configFile_, ec)) configFile_ /= "config.ini";
+    if (documentsFolder_.empty()) documentsFolder_ = documentsFolder();
+    if (languageId_.empty()) languageId_ = GetSystemDefaultLangID();
+    if (!now_) now_ = NowAsDateTime;
+    if (!store_)
+        store_ = std::make_shared<RegistryStore>(options.registryFile.empty() ? RegistryStore::defaultPath()
+                                                                               : options.registryFile);
+
+    TuiProfile* games[kProfileSlots] = {&uiProfileGame1, &uiProfileGame2, &uiProfileGame3, &uiProfileGame4,
+                                        &uiProfileGame5};
+    for (TuiProfile* c : {&uiProfileSettingGroup, &uiProfileAllSettingInfo, &uiProfileGame1, &uiProfileGame2,
+                          &uiProfileGame3, &uiProfileGame4, &uiProfileGame5, &uiProfileDefaultGame, &uiProfileTest,
+                          &uiProfileRecordMacroInfo})
+        c->SetStore(store_);
+    uiProfileSettingGroup.OnRestoreToDefault = [this](TuiProfile::Stream& s) {
+        RestoreSettingGroupStream(s, FOptionsFromConfigFile, GetPersonalDocumentProfilePath());
+    };
+    uiProfileAllSettingInfo.OnRestoreToDefault = [this](TuiProfile::Stream& s) {
+        RestoreAllSettingsStream(s, languageId_);
+    };
+    for (int slot = 0; slot < kProfileSlots; ++slot)
+        games[slot]->OnRestoreToDefault = [this, slot](TuiProfile::Stream& s) {
+            RestoreGameProfileStream(s, slot, now());
+        };
+    uiProfileDefaultGame.OnRestoreToDefault = [this](TuiProfile::Stream& s) { RestoreGameProfileStream(s, 0, now()); };
+    uiProfileTest.OnRestoreToDefault = [this](TuiProfile::Stream& s) { RestoreTestProfileStream(s, now()); };
+
+    DataModuleCreate();
+}
+
+void TDM::configureComponent(TuiProfile& c, const std::string& valueName) {
+    c.SetRootKey(RegistryRoot::CurrentUser);
+    c.SetKeyPath(FOptionsFromConfigFile.ProfileRegFolder);
+    c.SetFileName(valueName);
+}
+
+// A stored group or slot outside its range cannot be used; fall back to the factory choice.
+void TDM::copySettingGroupFromStream() {
+    uiProfileSettingGroup.ReadRecord(FProfileSettingGroup);
+    if (!IsProfileGroupIndexInRange(FProfileSettingGroup.CurrentProfileGroup)) FProfileSettingGroup.CurrentProfileGroup = 0;
+    for (int g = 0; g < 2; ++g)
+        if (!IsProfileIndexInRange(FProfileSettingGroup.ProfileIndexOfProfileGroup[g]))
+            FProfileSettingGroup.ProfileIndexOfProfileGroup[g] = g;
+    FProfileGroupIndex = FProfileSettingGroup.CurrentProfileGroup;
+    FProfileIndex = FProfileSettingGroup.ProfileIndexOfProfileGroup[FProfileGroupIndex];
+}
+
+void TDM::copyAllSettingsFromStream() {
+    uiProfileAllSettingInfo.ReadRecord(FAllProfileSettingInfo);
+    if (!IsProfileIndexInRange(FAllProfileSettingInfo.CurrentGame))
+        FAllProfileSettingInfo.CurrentGame = static_cast<Word>(FProfileIndex);
+}
+
+void TDM::DataModuleCreate() {
+    // 1. Installation options.
+    const IniFile ini = IniFile::load(configFile_);
+    FOptionsFromConfigFile = ReadOptionsFromConfigFile(ini);
+    FOtherConfig = ReadOtherConfig(ini);
+    // 2. The vendor collection of the mouse, for the device routines.
+    SetVendorCollectionUsage(kMouseVendorCollection);
+    // 3.
+    FProfileGroupIndex = 0;
+    // 4. Settings group: zero-filled first, because the defaults write only some fields.
+    configureComponent(uiProfileSettingGroup, "ProfileSettingGroup.pfd");
+    {
+        const std::vector<std::uint8_t> zeros(sizeof(TProfileSettingGroup), 0);
+        uiProfileSettingGroup.Write(zeros.data(), static_cast<int>(zeros.size()));
+    }
+    if (!uiProfileSettingGroup.LoadStreamFromRegistry()) {
+        uiProfileSettingGroup.RestoreToDefault();
+        uiProfileSettingGroup.SaveStreamToRegistry();
+    }
+    copySettingGroupFromStream();
+    // 5. All settings.
+    configureComponent(uiProfileAllSettingInfo, "allsettings.pfd");
+    uiProfileAllSettingInfo.WriteRecord(FAllProfileSettingInfo);
+    if (!uiProfileAllSettingInfo.LoadStreamFromRegistry()) {
+        uiProfileAllSettingInfo.RestoreToDefault();
+        uiProfileAllSettingInfo.SaveStreamToRegistry();
+    }
+    copyAllSettingsFromStream();
+    // 6. Recorded macro: configured, not loaded.
+    configureComponent(uiProfileRecordMacroInfo, "RecordRPROFILE.pfd");
+    uiProfileRecordMacroInfo.WriteRecord(FRecordMacroInfo);
+    // 7. Game profiles.
+    TuiProfile* games[kProfileSlots] = {&uiProfileGame1, &uiProfileGame2, &uiProfileGame3, &uiProfileGame4,
+                                        &uiProfileGame5};
+    const std::vector<std::uint8_t> zeros(sizeof(TMouseProfileInfo), 0);
+    for (int s = 0; s < kProfileSlots; ++s) {
+        FProfileGroup[s] = games[s];
+        TuiProfile& c = *games[s];
+        const TProfileSetting& set = FProfileSettingGroup.ProfileSettingList[s];
+        c.SetRootKey(RegistryRoot::CurrentUser);
+        c.SetFileName(wideToUtf8(set.FileName));
+        c.SetFilePath(wideToUtf8(set.FilePath));
+        c.SetKeyPath(FOptionsFromConfigFile.ProfileRegFolder);
+        c.Write(zeros.data(), static_cast<int>(zeros.size()));
+        if (set.StorageKind == 0) {
+            if (!c.LoadStreamFromRegistry()) c.RestoreToDefault();
+        } else if (set.StorageKind == 1) {
+            const fs::path path = withSeparator(wideToUtf8(set.FilePath)) + wideToUtf8(set.FileName);
+            std::error_code ec;
+            if (!fs::exists(path, ec)) {
+                c.RestoreToDefault();
+                c.SaveStreamToFile(path);
+            } else if (!c.LoadStreamFromFile()) {
+                c.RestoreToDefault();
+                c.SaveStreamToFile();
+            }
+        }
+    }
+    // 8.
+    SwitchToProfile(FAllProfileSettingInfo.CurrentGame);
+}
+
+// ---- paths and lists ----
+
+std::string TDM::GetPersonalDocumentProfilePath() {
+    const std::string folder = withSeparator(documentsFolder_.string()) + FOptionsFromConfigFile.ProfileFolder + "/";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        // A fresh Linux home may lack the documents folder itself, so create the whole chain.
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder))
+            throw StorageError("cannot create the profile folder \"" + folder + "\": " + ec.message());
+    }
+    return folder;
+}
+
+std::string TDM::GetPersonalDocumentMacroDatabasePath() {
+    const std::string folder = GetPersonalDocumentProfilePath() + FOptionsFromConfigFile.ProfileMacroFolder;
+    if (!createFolderOneLevel(folder)) throw StorageError("cannot create the macro folder \"" + folder + "\"");
+    return folder + "/MacroSet.MSDB";
+}
+
+std::vector<int> TDM::GetAllProfilesMacroIndexList() {
+    std::vector<int> list;
+    auto rec = zeroProfile();
+    for (int s = 0; s < kProfileSlots; ++s) {
+        std::memset(rec.get(), 0, sizeof *rec);
+        ReadProfileInfo(*rec, s);
+        const int count = std::clamp<int>(rec->ConfigInfo.ButtonCount, 0, kButtonPositions);
+        for (int pos = 0; pos < count; ++pos) {
+            const TBUTTONFUNCINFO& b = rec->ConfigInfo.ButtonFuncInfo[pos];
+            if (b.FunctionType != kFuncTypeMacro) continue;
+            const int idx = b.MacroKeyInfo.nMacroIndex;
+            if (std::find(list.begin(), list.end(), idx) == list.end()) list.push_back(idx);
+        }
+    }
+    return list;
+}
+
+// ---- switching ----
+
+bool TDM::SwitchToProfile(int AProfileIndex) {
+    if (!IsProfileIndexInRange(AProfileIndex)) return false;
+    FProfileIndex = AProfileIndex;
+    FProfileGroup[AProfileIndex]->ReadRecord(FCurrentProfileInfo);
+    FAllProfileSettingInfo.CurrentGame = static_cast<Word>(AProfileIndex);
+    return true;
+}
+
+bool TDM::SwitchToProfileGroup(int AProfileGroupIndex) {
+    if (!IsProfileGroupIndexInRange(AProfileGroupIndex)) return false;
+    FProfileSettingGroup.CurrentProfileGroup = AProfileGroupIndex;
+    FProfileGroupIndex = AProfileGroupIndex;
+    FProfileIndex = FProfileSettingGroup.ProfileIndexOfProfileGroup[AProfileGroupIndex];
+    SwitchToProfile(FProfileIndex);
+    return true;
+}
+
+// ---- reading ----
+
+bool TDM::ReadCurrentProfileInfo() {
+    FProfileGroup[FProfileIndex]->ReadRecord(FCurrentProfileInfo);
+    return true;
+}
+
+bool TDM::ReadProfileInfo(TMouseProfileInfo& AProfileInfo, int AProfileIndex) {
+    if (!IsProfileIndexInRange(AProfileIndex)) return false;
+    FProfileGroup[AProfileIndex]->ReadRecord(AProfileInfo);
+    return true;
+}
+
+bool TDM::LoadCurrentProfileInfoFromRegistry() {
+    TuiProfile& c = *FProfileGroup[FProfileIndex];
+    const bool ok = c.LoadStreamFromRegistry();
+    c.ReadRecord(FCurrentProfileInfo);
+    return ok;
+}
+
+bool TDM::LoadProfileInfoFromRegistry(int AProfileIndex) {
+    if (!IsProfileIndexInRange(AProfileIndex)) return false;
+    return FProfileGroup[AProfileIndex]->LoadStreamFromRegistry();
+}
+
+bool TDM::LoadCurrentProfileInfoFromFile(const fs::path& AFile) {
+    TuiProfile& c = *FProfileGroup[FProfileIndex];
+    const bool ok = c.LoadStreamFromFile(AFile);
+    c.ReadRecord(FCurrentProfileInfo);
+    return ok;
+}
+
+void TDM::LoadAllProfileInfoFromRegistry() {
+    if (!uiProfileAllSettingInfo.LoadStreamFromRegistry()) {
+        uiProfileAllSettingInfo.RestoreToDefault();
+        uiProfileAllSettingInfo.SaveStreamToRegistry();
+    }
+    copyAllSettingsFromStream();
+}
+
+void TDM::LoadProfileGroupSettingInfoFromRegistry() {
+    if (!uiProfileSettingGroup.LoadStreamFromRegistry()) {
+        uiProfileSettingGroup.RestoreToDefault();
+        uiProfileSettingGroup.SaveStreamToRegistry();
+    }
+    copySettingGroupFromStream();
+}
+
+void TDM::LoadRecordMacroInfoFromRegistry() {
+    uiProfileRecordMacroInfo.LoadStreamFromRegistry();
+    uiProfileRecordMacroInfo.ReadRecord(FRecordMacroInfo);
+}
+
+// ---- writing back ----
+
+void TDM::SaveBackToCurrentProfileInfo() {
+    FProfileGroup[FProfileIndex]->WriteRecord(FCurrentProfileInfo);
+    FProfileChanged[FProfileIndex] = true;
+}
+
+bool TDM::SaveBackToProfileInfo(const TMouseProfileInfo& AProfileInfo, int AProfileIndex) {
+    if (!IsProfileIndexInRange(AProfileIndex)) return false;
+    FProfileGroup[AProfileIndex]->WriteRecord(AProfileInfo);
+    return true;
+}
+
+void TDM::SaveBackToProfileGroupSettingInfo() { uiProfileSettingGroup.WriteRecord(FProfileSettingGroup); }
+
+// ---- saving ----
+
+void TDM::SaveCurrentProfileInfoToRegistry() {
+    SaveBackToCurrentProfileInfo();
+    FProfileGroup[FProfileIndex]->SaveStreamToRegistry();
+}
+
+bool TDM::SaveProfileInfoToRegistry(int AProfileIndex) {
+    if (!IsProfileIndexInRange(AProfileIndex)) return false;
+    FProfileGroup[AProfileIndex]->SaveStreamToRegistry();
+    return true;
+}
+
+void TDM::SaveBackAllProfileInfo() { SaveBackAllProfileInfoToRegistry(); }
+
+void TDM::SaveBackAllProfileInfoToRegistry() {
+    for (int s = 0; s < kProfileSlots; ++s) FProfileGroup[s]->SaveStreamToRegistry();
+}
+
+void TDM::SaveBackAllProfileInfoToFile() {
+    for (int s = 0; s < kProfileSlots; ++s) FProfileGroup[s]->SaveStreamToFile();
+}
+
+bool TDM::SaveCurrentProfileInfoToFile() { return FProfileGroup[FProfileIndex]->SaveStreamToFile(); }
+
+bool TDM::SaveCurrentProfileInfoToFile(const fs::path& AFile) {
+    return FProfileGroup[FProfileIndex]->SaveStreamToFile(AFile);
+}
+
+void TDM::SaveBackAllProfileSettingInfo() {
+    FAllProfileSettingInfo.CurrentGame = static_cast<Word>(FProfileIndex);
+    uiProfileAllSettingInfo.WriteRecord(FAllProfileSettingInfo);
+    uiProfileAllSettingInfo.SaveStreamToRegistry();
+}
+
+void TDM::SaveProfileGroupSettingInfoToRegistry() {
+    uiProfileSettingGroup.WriteRecord(FProfileSettingGroup);
+    uiProfileSettingGroup.SaveStreamToRegistry();
+}
+
+void TDM::SaveBackRecordMacroInfoToRegistry(const TMACROKEYINFO& ARecordMacroInfo) {
+    uiProfileRecordMacroInfo.WriteRecord(ARecordMacroInfo);
+    uiProfileRecordMacroInfo.SaveStreamToRegistry();
+}
+
+bool TDM::ChangeCurrentProfileFileNameAndPath(const fs::path& AProfileFilePath) {
+    const std::string folder = folderWithSeparator(AProfileFilePath);
+    const std::string name = AProfileFilePath.filename().string();
+    TuiProfile& c = *FProfileGroup[FProfileIndex];
+    c.SetFileName(name);
+    c.SetFilePath(folder);
+    TProfileSetting& set = FProfileSettingGroup.ProfileSettingList[FProfileIndex];
+    utf8ToWide(set.FileName, name);
+    utf8ToWide(set.FilePath, folder);
+    return true;
+}
+
+// ---- changed flags ----
+
+void TDM::SetProfileChanged(int AIndex, bool AIsChanged) {
+    if (!IsProfileIndexInRange(AIndex)) throw std::out_of_range("profile index " + std::to_string(AIndex));
+    FProfileChanged[static_cast<std::size_t>(AIndex)] = AIsChanged;
+}
+
+bool TDM::IsProfileChanged(int AIndex) const {
+    if (!IsProfileIndexInRange(AIndex)) throw std::out_of_range("profile index " + std::to_string(AIndex));
+    return FProfileChanged[static_cast<std::size_t>(AIndex)];
+}
+
+// ---- defaults ----
+
+void TDM::RestoreCurrentProfileInfoToDefault() {
+    TuiProfile& c = *FProfileGroup[FProfileIndex];
+    c.RestoreToDefault();
+    c.ReadRecord(FCurrentProfileInfo);
+    FProfileChanged[FProfileIndex] = true;
+}
+
+bool TDM::RestoreProfileInfoToDefault(int AProfileIndex) {
+    if (!IsProfileIndexInRange(AProfileIndex)) return false;
+    FProfileGroup[AProfileIndex]->RestoreToDefault();
+    FProfileChanged[AProfileIndex] = true;
+    return true;
+}
+
+void TDM::RestoreAllProfileInfoToDefault() {
+    for (int s = 0; s < kProfileSlots; ++s) {
+        FProfileGroup[s]->RestoreToDefault();
+        FProfileChanged[s] = true;
+    }
+    FProfileGroup[FProfileIndex]->ReadRecord(FCurrentProfileInfo);
+}
+
+bool TDM::RestoreProfileGroupToDefault(int AProfileGroupIndex) {
+    if (!IsProfileGroupIndexInRange(AProfileGroupIndex)) return false;
+    const int slot = FProfileSettingGroup.ProfileIndexOfProfileGroup[AProfileGroupIndex];
+    if (!IsProfileIndexInRange(slot)) return false;
+    if (slot == FProfileIndex)
+        RestoreCurrentProfileInfoToDefault();
+    else
+        FProfileGroup[slot]->RestoreToDefault();
+    return true;
+}
+
+void TDM::RestoreProfileSettingGroupToDefault() {
+    uiProfileSettingGroup.RestoreToDefault();
+    uiProfileSettingGroup.SaveStreamToRegistry();
+}
+
+void TDM::InitTestDefaultValue() {
+    configureComponent(uiProfileTest, "R9800ProfileTest.pfd");
+    uiProfileTest.WriteRecord(FTestProfileInfo);
+    uiProfileTest.RestoreToDefault();
+    uiProfileTest.ReadRecord(FTestProfileInfo);
+    configureComponent(uiProfileDefaultGame, "R9800ProfileDef.pfd");
+    uiProfileDefaultGame.WriteRecord(FDefaultProfileInfo);
+    uiProfileDefaultGame.RestoreToDefault();
+    uiProfileDefaultGame.ReadRecord(FDefaultProfileInfo);
+}
+
+void TDM::RestoreToDefaultCPISetting() { orn::RestoreToDefaultCPISetting(FCurrentProfileInfo); }
+
+void TDM::RestoreToDefaultLightAndReportAdvancedSetting() {
+    orn::RestoreToDefaultLightAndReportAdvancedSetting(FCurrentProfileInfo);
+}
+
+}  // namespace orn

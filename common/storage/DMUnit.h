@@ -1,0 +1,150 @@
+// TDM, the profile manager: one per program, created before the main window and kept for the
+// whole run. It owns every stored record, decides where each lives (registry value or file),
+// loads everything at start-up (creating factory defaults where nothing is stored), switches the
+// current profile and writes records back when asked. Nothing is saved at shutdown.
+//
+// Not thread-safe: used from the user-interface thread only. Errors of the file and registry
+// layer reach the caller as StorageError; out-of-range slot or group indices make the Boolean
+// operations return false without change.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/records/Records.h"
+#include "common/storage/ConfigOptions.h"
+#include "common/storage/RegistryStore.h"
+#include "common/storage/uiProfile.h"
+
+namespace orn {
+
+struct TDMOptions {
+    // config.ini, or the folder holding it; empty = beside the executable (installationFile).
+    std::filesystem::path configFile;
+    // Registry database; empty = RegistryStore::defaultPath(). Ignored when `store` is set.
+    std::filesystem::path registryFile;
+    std::shared_ptr<RegistryStore> store;
+    // The user's documents folder; empty = documentsFolder() (XDG).
+    std::filesystem::path documentsFolder;
+    // Four-hex-digit system language for the all-settings default; empty = GetSystemDefaultLangID().
+    std::string systemLanguageId;
+    // "Now" for the profiles' creation stamps; empty = NowAsDateTime().
+    std::function<double()> now;
+};
+
+class TDM {
+public:
+    // Runs the start-up sequence (DataModuleCreate).
+    explicit TDM(TDMOptions options = {});
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    // ---- components (one per stored record) ----
+    TuiProfile uiProfileSettingGroup;
+    TuiProfile uiProfileAllSettingInfo;
+    TuiProfile uiProfileGame1, uiProfileGame2, uiProfileGame3, uiProfileGame4, uiProfileGame5;
+    TuiProfile uiProfileDefaultGame;
+    TuiProfile uiProfileTest;
+    TuiProfile uiProfileRecordMacroInfo;
+
+    // ---- public fields ----
+    TALLGAMESINFO FAllProfileSettingInfo{};
+    std::array<TuiProfile*, 6> FProfileGroup{};  // entries 0..4 = slots; 5 never set
+    std::array<bool, kProfileSlots> FProfileChanged{};
+    TMOUSECONFIGINFO FAllConfigInfo{};  // not used
+    TProfileSettingGroup FProfileSettingGroup{};
+    int FProfileGroupIndex = 0;
+    int FProfileIndex = 0;
+    TMouseProfileInfo FCurrentProfileInfo{};
+    TOtherConfig FOtherConfig;
+    TMouseProfileInfo FDefaultProfileInfo{};
+    TMouseProfileInfo FTestProfileInfo{};
+    TMACROKEYINFO FRecordMacroInfo{};
+    TOptionsFromConfigFile FOptionsFromConfigFile;
+
+    RegistryStore& Store() { return *store_; }
+    std::shared_ptr<RegistryStore> SharedStore() const { return store_; }
+    const std::filesystem::path& ConfigFile() const { return configFile_; }
+    const std::string& SystemLanguageId() const { return languageId_; }
+
+    // ---- paths and lists ----
+    // Documents folder + ProfileFolder + '/', created when missing.
+    std::string GetPersonalDocumentProfilePath();
+    // Creates the profile and macro-database folders when missing; returns the database file.
+    std::string GetPersonalDocumentMacroDatabasePath();
+    // Distinct macro numbers used by buttons of the five stored slots, in order of appearance.
+    std::vector<int> GetAllProfilesMacroIndexList();
+
+    // ---- switching ----
+    static bool IsProfileIndexInRange(int AProfileIndex) { return AProfileIndex >= 0 && AProfileIndex <= 4; }
+    static bool IsProfileGroupIndexInRange(int AProfileGroupIndex) {
+        return AProfileGroupIndex >= 0 && AProfileGroupIndex <= 1;
+    }
+    bool SwitchToProfile(int AProfileIndex);
+    bool SwitchToProfileGroup(int AProfileGroupIndex);
+
+    // ---- reading ----
+    bool ReadCurrentProfileInfo();
+    bool ReadProfileInfo(TMouseProfileInfo& AProfileInfo, int AProfileIndex);
+    bool LoadCurrentProfileInfoFromRegistry();
+    bool LoadProfileInfoFromRegistry(int AProfileIndex);
+    bool LoadCurrentProfileInfoFromFile(const std::filesystem::path& AFile);
+    void LoadAllProfileInfoFromRegistry();
+    void LoadProfileGroupSettingInfoFromRegistry();
+    void LoadRecordMacroInfoFromRegistry();
+
+    // ---- writing back (streams only) ----
+    void SaveBackToCurrentProfileInfo();
+    bool SaveBackToProfileInfo(const TMouseProfileInfo& AProfileInfo, int AProfileIndex);
+    void SaveBackToProfileGroupSettingInfo();
+
+    // ---- saving ----
+    void SaveCurrentProfileInfoToRegistry();
+    bool SaveProfileInfoToRegistry(int AProfileIndex);
+    void SaveBackAllProfileInfo();
+    void SaveBackAllProfileInfoToRegistry();
+    void SaveBackAllProfileInfoToFile();
+    // The current slot's stream (the last written-back state) to its own file / to AFile.
+    bool SaveCurrentProfileInfoToFile();
+    bool SaveCurrentProfileInfoToFile(const std::filesystem::path& AFile);
+    void SaveBackAllProfileSettingInfo();
+    void SaveProfileGroupSettingInfoToRegistry();
+    void SaveBackRecordMacroInfoToRegistry(const TMACROKEYINFO& ARecordMacroInfo);
+    bool ChangeCurrentProfileFileNameAndPath(const std::filesystem::path& AProfileFilePath);
+
+    // ---- changed flags (index 0..4; anything else throws std::out_of_range) ----
+    void SetProfileChanged(int AIndex, bool AIsChanged);
+    bool IsProfileChanged(int AIndex) const;
+
+    // ---- defaults ----
+    void RestoreCurrentProfileInfoToDefault();
+    bool RestoreProfileInfoToDefault(int AProfileIndex);
+    void RestoreAllProfileInfoToDefault();
+    bool RestoreProfileGroupToDefault(int AProfileGroupIndex);
+    void RestoreProfileSettingGroupToDefault();
+    void InitTestDefaultValue();
+    void RestoreToDefaultCPISetting();
+    void RestoreToDefaultLightAndReportAdvancedSetting();
+
+    // The game-profile component of a slot 0..4 (nullptr when out of range).
+    TuiProfile* ProfileComponent(int slot) const { return IsProfileIndexInRange(slot) ? FProfileGroup[slot] : nullptr; }
+
+private:
+    void DataModuleCreate();
+    void configureComponent(TuiProfile& c, const std::string& valueName);
+    void copySettingGroupFromStream();
+    void copyAllSettingsFromStream();
+    double now() const { return now_ ? now_() : 0.0; }
+
+    std::shared_ptr<RegistryStore> store_;
+    std::filesystem::path configFile_;
+    std::filesystem::path documentsFolder_;
+    std::string languageId_;
+    std::function<double()> now_;
+};
+
+}  // namespace orn

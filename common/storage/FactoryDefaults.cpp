@@ -1,0 +1,286 @@
+#include "common/storage/FactoryDefaults.h"
+
+#include <unicode/uloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <system_error>
+
+#include "common/records/FieldHelpers.h"
+#include "common/records/ShortcutLists.h"
+#include "common/records/WideText.h"
+#include "common/storage/StorageError.h"
+#include "common/storage/uiProfile.h"
+
+namespace orn {
+
+namespace {
+
+struct ButtonRow {
+    int position;
+    Word functionIndex;
+    Byte functionType;
+    Integer deviceCode;
+    Integer menuItemId;
+};
+
+void setIdentity(TBUTTONFUNCINFO& b, const ButtonRow& r) {
+    b.ButtonIndex = static_cast<Word>(r.position);
+    b.FunctionIndex = r.functionIndex;
+    b.FunctionType = r.functionType;
+    b.DeviceFunctionCode = r.deviceCode;
+    b.MenuItemId = r.menuItemId;
+}
+
+constexpr TCPISTATE kCPI[5] = {
+    {1000, 1000, 1, {}}, {2000, 2000, 1, {}}, {4000, 4000, 1, {}}, {8200, 8200, 1, {}}, {16400, 16400, 1, {}}};
+
+void setCommonCPI(TMOUSECONFIGINFO& c) {
+    for (int i = 0; i < 5; ++i) {
+        c.UseDiffentXY[i] = 1;
+        c.CPIState[i].X = kCPI[i].X;
+        c.CPIState[i].Y = kCPI[i].Y;
+        c.CPIState[i].Enabled = kCPI[i].Enabled;
+    }
+    c.CPILevel = 5;
+}
+
+void setPointer(TMOUSECONFIGINFO& c) {
+    c.VWheelSpeed = 3;
+    c.DoubleClickSpeed = 550;
+    c.PointerSpeed = 10;
+    c.PointerAcceleration = 0;
+}
+
+void gameProfile1Buttons(TBUTTONFUNCINFO* b) {
+    // Media entries 3, 2, 0, 6, 4, 5: next, previous, play/pause, mute, volume up, volume down.
+    const ButtonRow rows[] = {{3, 24, 10, 14, 1004}, {4, 23, 10, 14, 1003}, {5, 21, 10, 14, 1001},
+                              {6, 27, 10, 14, 1007}, {7, 25, 10, 14, 1005}, {8, 26, 10, 14, 1006}};
+    const int media[] = {3, 2, 0, 6, 4, 5};
+    for (int i = 0; i < 6; ++i) {
+        TBUTTONFUNCINFO& x = b[rows[i].position];
+        setIdentity(x, rows[i]);
+        THID_CODE_INFO h{};
+        GetMediaHIDCodeInfo(media[i], h);
+        x.ConsumerUsageLo = h.nKeyValue1;
+        x.ConsumerUsageHi = h.nKeyValue2;
+        x.ConsumerUsageExt = 0;
+    }
+}
+
+void gameProfile2Buttons(TBUTTONFUNCINFO* b) {
+    setIdentity(b[3], {3, 3, 8, 5, 4});
+    setIdentity(b[4], {4, 4, 8, 4, 5});
+    setIdentity(b[5], {5, 29, 10, 14, 1009});
+    SetConsumerUsage(b[5], 0x0227);
+    setIdentity(b[6], {6, 16, 3, 15, 902});
+    GetWindowComboKeyInfo(1, b[6].ComboKeyInfo);  // Alt+F4
+    setIdentity(b[7], {7, 6, 3, 15, 7});
+    b[7].ComboKeyInfo = TCOMBOKEYINFO{84, 0, 0, 0, 2};  // Ctrl+T
+    setIdentity(b[8], {8, 6, 3, 15, 7});
+    b[8].ComboKeyInfo = TCOMBOKEYINFO{87, 0, 0, 0, 2};  // Ctrl+W
+}
+
+void gameProfile345Buttons(TBUTTONFUNCINFO* b) {
+    const Word keys[] = {164, 162, 160};  // left Alt, left Ctrl, left Shift
+    for (int i = 0; i < 3; ++i) {
+        setIdentity(b[3 + i], {3 + i, 5, 8, 16, 6});
+        b[3 + i].SingleKeyInfo = TSINGLEKEYINFO{keys[i], 0};
+    }
+    setIdentity(b[6], {6, 31, 13, 25, 12});
+    b[6].AdvFireKeyInfo.nLoopCount = 3;
+    b[6].AdvFireKeyInfo.DelyValue = 1;
+    b[6].AdvFireKeyInfo.KeyCode = 129;  // left mouse button
+    b[6].AdvFireKeyInfo.KeyValue = TSINGLEKEYINFO{0, 0};
+    setIdentity(b[7], {7, 33, 1, 10, 14});
+    setIdentity(b[8], {8, 34, 1, 9, 15});
+}
+
+constexpr Byte kLight[5][3] = {{255, 255, 0}, {0, 255, 0}, {0, 0, 255}, {217, 10, 126}, {255, 0, 0}};
+
+// Runs `fill` on the record carried by `stream`, growing a short stream with zeros first.
+template <class T, class F>
+void onStream(std::vector<std::uint8_t>& stream, F&& fill) {
+    if (stream.size() < sizeof(T)) stream.resize(sizeof(T), 0);
+    auto rec = std::make_unique<T>();
+    std::memcpy(rec.get(), stream.data(), sizeof(T));
+    fill(*rec);
+    std::memcpy(stream.data(), rec.get(), sizeof(T));
+}
+
+}  // namespace
+
+double NowAsDateTime() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    const time_t secs = ts.tv_sec;
+    ::localtime_r(&secs, &local);
+    const double localSeconds = static_cast<double>(secs + local.tm_gmtoff) + ts.tv_nsec / 1e9;
+    constexpr double kUnixEpoch = 25569.0;  // 1970-01-01 in days since 1899-12-30
+    return kUnixEpoch + localSeconds / 86400.0;
+}
+
+void RestoreGameProfileDefaults(TMouseProfileInfo& p, int slot, double now) {
+    p.ProfileHeader.FFileVersion = kProfileFileVersion;
+    p.ProfileHeader.FProfileUID.DataTime = now;
+    TMOUSECONFIGINFO& c = p.ConfigInfo;
+    c.ButtonCount = 9;
+    TBUTTONFUNCINFO* b = c.ButtonFuncInfo;
+    // The identifying tail (ButtonIndex onwards) of positions 0..9 survives; 9's keeps old values.
+    for (int pos = 0; pos <= 9; ++pos) std::memset(&b[pos], 0, offsetof(TBUTTONFUNCINFO, ButtonIndex));
+    for (int pos = 0; pos <= 2; ++pos) setIdentity(b[pos], {pos, static_cast<Word>(pos), 1, pos + 1, pos + 1});
+    switch (slot) {
+        case 0: gameProfile1Buttons(b); break;
+        case 1: gameProfile2Buttons(b); break;
+        default: gameProfile345Buttons(b); break;
+    }
+    setPointer(c);
+    c.ReportRate = 500;
+    c.CurrentCPIIndex = slot;
+    setCommonCPI(c);
+    const int s = (slot >= 0 && slot < 5) ? slot : 0;
+    c.LEDConfig.R = kLight[s][0];
+    c.LEDConfig.G = kLight[s][1];
+    c.LEDConfig.B = kLight[s][2];
+    c.LEDConfig.BRIGHT_LEVEL = 2;
+    c.LEDConfig.BREATH_SPEED = 3;
+}
+
+void RestoreTestProfileDefaults(TMouseProfileInfo& p, double now) {
+    std::memset(&p, 0, sizeof p);
+    p.ProfileHeader.FFileVersion = kProfileFileVersion;
+    p.ProfileHeader.FProfileUID.DataTime = now;
+    TMOUSECONFIGINFO& c = p.ConfigInfo;
+    const Integer codes[5] = {1, 2, 3, 5, 4};
+    for (int pos = 0; pos < 5; ++pos)
+        setIdentity(c.ButtonFuncInfo[pos], {pos, static_cast<Word>(pos), 1, codes[pos], 0});
+    for (int pos = 5; pos <= 9; ++pos) {
+        setIdentity(c.ButtonFuncInfo[pos], {pos, 14, 11, 19, 0});
+        SetButtonMask(c.ButtonFuncInfo[pos], pos);
+    }
+    c.ButtonCount = 10;
+    setPointer(c);
+    c.ReportRate = 125;
+    c.CurrentCPIIndex = 1;
+    setCommonCPI(c);
+    c.LEDConfig.R = 255;
+    c.LEDConfig.G = 0;
+    c.LEDConfig.B = 0;
+    c.LEDConfig.BRIGHT_LEVEL = 2;
+    c.LEDConfig.BREATH_SPEED = 2;
+    p.MacroKeyInfoList.nMacroInfoCount = 0;
+}
+
+void RestoreSettingGroupDefaults(TProfileSettingGroup& g, const TOptionsFromConfigFile& options,
+                                 const std::string& profileFolder) {
+    for (int s = 0; s < kProfileSlots; ++s) {
+        const std::string n = std::to_string(s + 1);
+        TProfileSetting& e = g.ProfileSettingList[s];
+        e.ItemFlag = 0;
+        e.StorageKind = 0;
+        utf8ToWide(e.FileName, options.ProfileNamePrefix + n + ".gpf");
+        utf8ToWide(e.KeyPath, options.ProfileRegFolder);
+        utf8ToWide(e.FilePath, profileFolder);
+        // The profile folder already ends with a separator; the doubled one is harmless.
+        const std::string macroPath = profileFolder + "/" + options.ProfileNamePrefix + n + "_Macros";
+        utf8ToWide(e.MacroPath, macroPath);
+        for (const std::string& folder : {profileFolder, macroPath})
+            if (!createFolderOneLevel(folder))
+                throw StorageError("cannot create the folder \"" + folder + "\"");
+    }
+    g.CurrentProfileGroup = 0;
+    g.ProfileIndexOfProfileGroup[0] = 0;
+    g.ProfileIndexOfProfileGroup[1] = 1;
+}
+
+void RestoreAllSettingsDefaults(TALLGAMESINFO& a, std::string_view langId) {
+    for (auto& e : a.Allgameset) {
+        e.ItemFlag = 0;
+        e.StorageKind = 0;
+        setWide(e.FilePath, u"");
+    }
+    a.CurrentGame = 0;
+    a.Allgameset[0].ItemFlag = 1;
+    a.CurrentLanguage = LanguagePositionOfLangID(langId);
+}
+
+void RestoreGameProfileStream(std::vector<std::uint8_t>& stream, int slot, double now) {
+    onStream<TMouseProfileInfo>(stream, [&](TMouseProfileInfo& p) { RestoreGameProfileDefaults(p, slot, now); });
+}
+
+void RestoreTestProfileStream(std::vector<std::uint8_t>& stream, double now) {
+    if (stream.empty()) return;
+    onStream<TMouseProfileInfo>(stream, [&](TMouseProfileInfo& p) { RestoreTestProfileDefaults(p, now); });
+}
+
+void RestoreSettingGroupStream(std::vector<std::uint8_t>& stream, const TOptionsFromConfigFile& options,
+                               const std::string& profileFolder) {
+    onStream<TProfileSettingGroup>(
+        stream, [&](TProfileSettingGroup& g) { RestoreSettingGroupDefaults(g, options, profileFolder); });
+}
+
+void RestoreAllSettingsStream(std::vector<std::uint8_t>& stream, std::string_view langId) {
+    onStream<TALLGAMESINFO>(stream, [&](TALLGAMESINFO& a) { RestoreAllSettingsDefaults(a, langId); });
+}
+
+void RestoreToDefaultCPISetting(TMouseProfileInfo& p) {
+    TMOUSECONFIGINFO& c = p.ConfigInfo;
+    for (int i = 0; i < 5; ++i) {
+        c.CPIState[i].X = 0;
+        c.CPIState[i].Y = 0;
+        c.CPIState[i].Enabled = 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        c.CPIState[i].X = kCPI[i].X;
+        c.CPIState[i].Y = kCPI[i].Y;
+        c.CPIState[i].Enabled = 1;
+        c.UseDiffentXY[i] = 0;
+    }
+    c.CurrentCPIIndex = 1;
+}
+
+void RestoreToDefaultLightAndReportAdvancedSetting(TMouseProfileInfo& p) {
+    TMOUSECONFIGINFO& c = p.ConfigInfo;
+    c.ReportRate = 125;
+    c.LEDConfig.BRIGHT_LEVEL = 2;
+    c.LEDConfig.BREATH_SPEED = 3;
+    c.LEDConfig.R = 255;
+    c.LEDConfig.G = 0;
+    c.LEDConfig.B = 0;
+}
+
+std::string LangIDFromLocaleName(std::string_view locale) {
+    std::string name(locale.substr(0, locale.find_first_of(".@")));
+    if (name.empty() || name == "C" || name == "POSIX") return "0409";
+    // "zh" alone means zh_Hans_CN, "en" en_Latn_US: fill in the likely region first.
+    char full[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode err = U_ZERO_ERROR;
+    uloc_addLikelySubtags(name.c_str(), full, sizeof full, &err);
+    if (U_FAILURE(err)) std::snprintf(full, sizeof full, "%s", name.c_str());
+    uint32_t lcid = uloc_getLCID(full);
+    if (lcid == 0) lcid = uloc_getLCID(name.c_str());
+    if (lcid == 0 || lcid > 0xFFFF) return "0409";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", lcid);
+    return hex;
+}
+
+std::string GetSystemDefaultLangID() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return LangIDFromLocaleName(v);
+    }
+    return "0409";
+}
+
+Byte LanguagePositionOfLangID(std::string_view langId) {
+    if (langId == "0804") return 1;
+    if (langId == "0404") return 2;
+    return 0;
+}
+
+}  // namespace orn

@@ -1,0 +1,40 @@
+// Profile files (".gpf"): one TMouseProfileInfo, byte for byte. Loading into the current slot and
+// saving the current slot to a chosen path; the windows add the file dialogs around these.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "common/storage/DMUnit.h"
+
+namespace orn {
+
+inline constexpr const char* kProfileFileFilter = "Gaming Profile|*.gpf";
+inline constexpr const char* kProfileVersionIncorrectText = "Gaming Mouse Profile Version Incorrect!";
+inline constexpr const char* kNoPermissionToSaveText = "No permission to save file!please change directory!";
+
+enum LoadProfileFileResult : int {
+    kProfileFileLoaded = 1,
+    kProfileFileCancelled = 2,  // belongs to the dialog
+    kProfileFileVersionIncorrect = 3,
+};
+
+// A file is accepted when its first four bytes, little-endian, equal 259. Nothing else is checked.
+bool IsAcceptedProfileFile(std::span<const std::uint8_t> bytes);
+
+// Loads `file` into the current slot and saves that slot and the settings group to the registry.
+// Returns kProfileFileLoaded, or kProfileFileVersionIncorrect (a missing, empty or foreign file)
+// with nothing changed. Read errors throw StorageError.
+int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file);
+
+enum class SaveProfileFileResult {
+    Saved,
+    NoPermission,  // the folder is not writable: show kNoPermissionToSaveText
+};
+
+// Saves the current slot's stream (its last written-back state) to `file`, after probing that the
+// folder is writable by creating and removing the folder "tmp2323" in it.
+SaveProfileFileResult SaveProfileFileToPath(TDM& dm, const std::filesystem::path& file);
+
+}  // namespace orn

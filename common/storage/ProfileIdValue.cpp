@@ -1,0 +1,13 @@
+#include "common/storage/ProfileIdValue.h"
+
+#include "common/storage/ConfigOptions.h"
+
+namespace orn {
+
+bool WriteProfileIDValue(RegistryStore& store, std::uint32_t slot) {
+    if (!store.openKey(kProfileIdKey, false)) return false;
+    store.writeDword(kProfileIdKey, kProfileIdValueName, slot);
+    return true;
+}
+
+}  // namespace orn

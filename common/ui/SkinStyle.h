@@ -1,0 +1,34 @@
+// The style files (Qt style sheets) and cursor files of the skin.
+//
+// A control takes a style of the style files by its style name, a dynamic property that the
+// style sheets select on: *[vgStyle="MYDPIBTNA"] { ... }. setStyleName sets it and re-applies
+// the sheet, so a control can change its style at run time (the DPI level buttons do).
+#pragma once
+
+#include <QCursor>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+class QWidget;
+
+namespace orn::ui {
+
+inline constexpr char kStyleNameProperty[] = "vgStyle";
+
+// The text of images/<fileName>, empty when the file is missing or unreadable.
+QString loadStyleFile(std::string_view fileName);
+// Loads images/<fileName> into the widget's style sheet; false (nothing changed) when missing.
+bool applyStyleFile(QWidget* widget, std::string_view fileName);
+void setStyleName(QWidget* widget, const QString& styleName);
+QString styleName(const QWidget* widget);
+
+// A cursor from a Windows .cur file (image through Qt's ICO reader, hot spot from the file's
+// directory entry); nullopt when the file is missing or cannot be read.
+std::optional<QCursor> loadCursorFile(const QString& path);
+// images/hand.cur and images/attack.cur of the installation.
+std::optional<QCursor> skinHandCursor();
+std::optional<QCursor> skinArrowCursor();
+
+}  // namespace orn::ui

@@ -1,0 +1,275 @@
+#include "common/ui/TuiMenuBox.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "common/ui/TuiMenuEx.h"
+#include "common/ui/TuiMenuItems.h"
+
+namespace orn::ui {
+
+namespace {
+
+// Looks used when the menu has no custom parameters.
+const QColor kPlainBack(0xF4, 0xF4, 0xF4);
+const QColor kPlainOver(0xCC, 0xE4, 0xF7);
+const QColor kPlainDown(0x99, 0xC9, 0xEF);
+const QColor kPlainFrame(0xA0, 0xA0, 0xA0);
+
+int leftMargin(const TMenuParams* p) { return p ? p->BGMargins.left() : 0; }
+int rightMargin(const TMenuParams* p) { return p ? p->BGMargins.right() : 0; }
+int topMargin(const TMenuParams* p) { return p ? p->BGMargins.top() : 0; }
+
+}  // namespace
+
+TuiMenuBox::TuiMenuBox(TuiMenuItemsEx* level, QWidget* parent) : QWidget(parent), level_(level) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);  // keys come through a keyboard grab, never by focus
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TuiMenuBox::ResetTracking() {
+    hovered_ = -1;
+    pressed_ = -1;
+}
+
+QRect TuiMenuBox::ItemRect(int index) const {
+    if (index < 0 || index >= static_cast<int>(items_.size()) || !items_[static_cast<std::size_t>(index)].Visible)
+        return {};
+    const TMenuParams* p = level_ ? level_->EffectiveParams() : nullptr;
+    int y = topMargin(p);
+    for (int i = 0; i < index; ++i)
+        if (items_[static_cast<std::size_t>(i)].Visible) y += items_[static_cast<std::size_t>(i)].Height;
+    return QRect(leftMargin(p), y, width() - leftMargin(p) - rightMargin(p),
+                 items_[static_cast<std::size_t>(index)].Height);
+}
+
+int TuiMenuBox::ItemAt(const QPoint& pos) const {
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+        if (ItemRect(i).contains(pos)) return i;
+    return -1;
+}
+
+TuiHighlight TuiMenuBox::HighlightOf(int index) const {
+    if (index == hovered_ && index != pressed_) return TuiHighlight::Over;
+    if (pressed_ >= 0) return index == pressed_ ? TuiHighlight::Down : TuiHighlight::Normal;
+    if (ShowSelectedState && index == itemIndex_ && index >= 0 &&
+        items_[static_cast<std::size_t>(index)].IsSelected)
+        return TuiHighlight::Down;
+    return TuiHighlight::Normal;
+}
+
+void TuiMenuBox::SetItemIndex(int index) {
+    if (index < -1 || index >= static_cast<int>(items_.size())) index = -1;
+    if (itemIndex_ >= 0 && itemIndex_ < static_cast<int>(items_.size()))
+        items_[static_cast<std::size_t>(itemIndex_)].IsSelected = false;
+    itemIndex_ = index;
+    if (index >= 0) {
+        TuiMenuBoxItem& item = items_[static_cast<std::size_t>(index)];
+        // An item that opens a sub-menu does not keep the selected look.
+        item.IsSelected = !item.IsExtender;
+    }
+    if (level_) level_->ItemIndex = index;
+    if (OnChange) OnChange(this);
+    update();
+}
+
+void TuiMenuBox::hoverItem(int index) {
+    if (index == hovered_) return;
+    hovered_ = index;
+    if (index >= 0) setCursor(items_[static_cast<std::size_t>(index)].Cursor);
+    update();
+    if (!level_) return;
+    level_->CloseSubMenus();
+    if (index < 0) return;
+    TuiMenuItemEx* item = level_->Items(index);
+    if (item && item->HasSubItems()) {
+        const QRect r = ItemRect(index);
+        const QRect target(mapToGlobal(r.topLeft()), r.size());
+        const QRect holder(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+        item->SubItems().ShowAt(target, holder, vgPlacementRight, nullptr);
+    } else {
+        grabKeyboard();
+    }
+}
+
+void TuiMenuBox::mouseMoveEvent(QMouseEvent* event) {
+    const int index = ItemAt(event->position().toPoint());
+    if (index >= 0) hoverItem(index);
+}
+
+void TuiMenuBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = ItemAt(event->position().toPoint());
+    if (index < 0) return;
+    pressed_ = index;
+    SetItemIndex(index);
+}
+
+void TuiMenuBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = ItemAt(event->position().toPoint());
+    const int pressedAt = pressed_;
+    pressed_ = -1;
+    hovered_ = -1;
+    update();
+    if (!level_ || index < 0) return;
+    TuiMenuItemEx* item = level_->Items(index);
+    if (!item || item->HasSubItems()) return;
+    TuiMenuEx* root = level_->RootMenu();
+    // Let the pressed look be painted before the menu goes.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    TuiMenuItemsEx* self = level_;
+    root->CloseAll();
+    // Every other level forgets its position.
+    std::function<void(TuiMenuItemsEx&)> reset = [&](TuiMenuItemsEx& level) {
+        if (&level != self) level.ItemIndex = -1;
+        for (int i = 0; i < level.Count(); ++i) reset(level.Items(i)->SubItems());
+    };
+    reset(root->Items());
+    if (index == pressedAt) {
+        if (TuiMenuItemEx* clicked = self->Items(itemIndex_)) root->PerformClick(clicked);
+    }
+}
+
+void TuiMenuBox::leaveEvent(QEvent*) {
+    hovered_ = -1;
+    update();
+}
+
+void TuiMenuBox::keyPressEvent(QKeyEvent* event) {
+    const int count = static_cast<int>(items_.size());
+    if (count == 0) return;
+    switch (event->key()) {
+    case Qt::Key_Home: SetItemIndex(0); return;
+    case Qt::Key_End: SetItemIndex(count - 1); return;
+    case Qt::Key_Up:
+    case Qt::Key_Left: SetItemIndex(std::max(itemIndex_ - 1, 0)); return;
+    case Qt::Key_Down:
+    case Qt::Key_Right: SetItemIndex(std::min(itemIndex_ + 1, count - 1)); return;
+    case Qt::Key_Escape:
+        if (level_) level_->RootMenu()->CloseAll();
+        return;
+    default: break;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint()) return;
+    for (int i = 0; i < count; ++i) {
+        if (items_[static_cast<std::size_t>(i)].Text.startsWith(typed.at(0), Qt::CaseInsensitive)) {
+            SetItemIndex(i);
+            break;
+        }
+    }
+    event->accept();  // typed characters are consumed
+}
+
+void TuiMenuBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TMenuParams* params = level_ ? level_->EffectiveParams() : nullptr;
+    const TuiMenuEx* root = level_ ? level_->RootMenu() : nullptr;
+    const bool custom = params != nullptr;
+
+    // Background and frame.
+    if (custom) {
+        p.fillRect(rect(), Qt::black);
+        p.fillRect(rect(), params->BGFill);
+        if (!params->BGImage.isNull()) p.drawImage(rect(), params->BGImage);
+        p.setPen(QColor(0x6A, 0x0C, 0x04));
+    } else {
+        p.fillRect(rect(), kPlainBack);
+        p.setPen(kPlainFrame);
+    }
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+
+    const QFont font = level_ ? level_->EffectiveFont() : this->font();
+    const QMargins padding = custom ? params->MenuTextPadding : QMargins(3, 1, 3, 1);
+    const bool showCheckMarkForSelected = root ? root->Parameters.MenuShowSelectedCheckMark || !custom : true;
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        const TuiMenuBoxItem& item = items_[static_cast<std::size_t>(i)];
+        if (!item.Visible) continue;
+        const QRect r = ItemRect(i);
+        switch (HighlightOf(i)) {
+        case TuiHighlight::Over: p.fillRect(r, custom ? params->ItemOverFill : QBrush(kPlainOver)); break;
+        case TuiHighlight::Down: p.fillRect(r, custom ? params->ItemDownFill : QBrush(kPlainDown)); break;
+        case TuiHighlight::Normal:
+            if (custom && params->ItemNormalFill.style() != Qt::NoBrush) p.fillRect(r, params->ItemNormalFill);
+            break;
+        }
+
+        int textLeft = r.left() + padding.left();
+        // Icon from the level's image list.
+        if (level_ && !level_->Images.isEmpty() && item.ImageIndex >= 0 &&
+            item.ImageIndex < level_->Images.size()) {
+            const int side = r.height() - 4;
+            p.drawImage(QRect(textLeft, r.top() + 2, side, side), level_->Images[item.ImageIndex]);
+            textLeft += side + 4;
+        }
+        // Check box and check mark, in the left padding.
+        const QRectF checkRect(r.left() + 2, r.center().y() - 5.5, 11, 11);
+        if (custom && params->ItemShowCheck && ShowCheckBox) {
+            p.setPen(QPen(params->ItemCheckFill, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(checkRect);
+        }
+        const bool markShown = item.IsChecked || (item.IsSelected && showCheckMarkForSelected);
+        if (markShown && ShowCheckBox) {
+            if (custom && !params->ItemCheckImage.isNull()) {
+                p.drawImage(checkRect, params->ItemCheckImage);
+            } else {
+                QPainterPath mark;
+                mark.moveTo(checkRect.left() + 1.5, checkRect.center().y());
+                mark.lineTo(checkRect.left() + 4.5, checkRect.bottom() - 1.5);
+                mark.lineTo(checkRect.right() - 0.5, checkRect.top() + 1);
+                p.setPen(QPen(custom ? params->ItemCheckFill : QBrush(Qt::black), 2.0, Qt::SolidLine,
+                              Qt::RoundCap, Qt::RoundJoin));
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(mark);
+            }
+        }
+        // Caption, with a soft shadow when the menu has its own look.
+        const QRect textRect(textLeft, r.top() + padding.top(), r.right() - textLeft - padding.right() - 12,
+                             r.height() - padding.top() - padding.bottom());
+        p.setFont(font);
+        if (custom) {
+            p.setPen(QColor(0, 0, 0, 150));
+            p.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.Text);
+            p.setPen(QPen(params->ItemFontFill, 1));
+        } else {
+            p.setPen(Qt::black);
+        }
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item.Text);
+        // Sub-menu arrow.
+        if (item.IsExtender) {
+            const qreal x = r.right() - 10;
+            const qreal cy = r.center().y() + 0.5;
+            QPainterPath arrow;
+            arrow.moveTo(x, cy - 4);
+            arrow.lineTo(x + 5, cy);
+            arrow.lineTo(x, cy + 4);
+            arrow.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(custom ? params->ItemExtenderFill : QBrush(Qt::black));
+            p.drawPath(arrow);
+        }
+    }
+}
+
+TuiMenuPopup::TuiMenuPopup(TuiMenuItemsEx* level, QWidget* parent)
+    : QWidget(parent), level_(level), box_(new TuiMenuBox(level, this)) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QStringLiteral("uiMenuPopup"));
+}
+
+void TuiMenuPopup::resizeEvent(QResizeEvent*) { box_->setGeometry(rect()); }
+
+void TuiMenuPopup::hideEvent(QHideEvent*) {
+    if (box_ == QWidget::keyboardGrabber()) box_->releaseKeyboard();
+    if (level_) level_->RootMenu()->NotifyClosed(level_);
+}
+
+}  // namespace orn::ui

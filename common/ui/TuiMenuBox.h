@@ -1,0 +1,89 @@
+// The shown form of one menu level: a borderless popup window holding a box that draws the
+// items, tracks the mouse and takes the keys.
+#pragma once
+
+#include <QCursor>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace orn::ui {
+
+class TuiMenuItemsEx;
+
+struct TuiMenuBoxItem {
+    QString Text;  // the translated caption
+    std::uint32_t ItemID = 0;
+    bool IsChecked = false;
+    bool IsSelected = false;
+    bool IsExtender = false;  // has a sub-menu
+    bool Visible = true;
+    int Height = 0;
+    int ImageIndex = -1;
+    QCursor Cursor;
+};
+
+enum class TuiHighlight { Normal, Over, Down };
+
+class TuiMenuBox : public QWidget {
+    Q_OBJECT
+public:
+    TuiMenuBox(TuiMenuItemsEx* level, QWidget* parent);
+
+    std::vector<TuiMenuBoxItem>& BoxItems() { return items_; }
+    const std::vector<TuiMenuBoxItem>& BoxItems() const { return items_; }
+    int ItemIndex() const { return itemIndex_; }
+    // Selects an item: it gets the selected look (unless it has a sub-menu), the level's
+    // ItemIndex follows, OnChange fires.
+    void SetItemIndex(int index);
+    int HoveredIndex() const { return hovered_; }
+    int PressedIndex() const { return pressed_; }
+    bool ShowCheckBox = true;
+    bool ShowSelectedState = true;
+
+    QRect ItemRect(int index) const;
+    int ItemAt(const QPoint& pos) const;  // -1 outside the items
+    TuiHighlight HighlightOf(int index) const;
+    // Forgets hover and press (a new showing starts clean).
+    void ResetTracking();
+
+    std::function<void(TuiMenuBox*)> OnChange;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void hoverItem(int index);
+
+    TuiMenuItemsEx* level_;
+    std::vector<TuiMenuBoxItem> items_;
+    int itemIndex_ = -1;
+    int hovered_ = -1;
+    int pressed_ = -1;
+};
+
+class TuiMenuPopup : public QWidget {
+    Q_OBJECT
+public:
+    TuiMenuPopup(TuiMenuItemsEx* level, QWidget* parent);
+    TuiMenuBox* Box() const { return box_; }
+    TuiMenuItemsEx* Level() const { return level_; }
+    void Detach() { level_ = nullptr; }  // the level is going away
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TuiMenuItemsEx* level_;
+    TuiMenuBox* box_;
+};
+
+}  // namespace orn::ui

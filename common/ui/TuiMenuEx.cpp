@@ -1,0 +1,115 @@
+#include "common/ui/TuiMenuEx.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "common/ui/TuiFunctionManager.h"
+
+namespace orn::ui {
+
+namespace {
+
+// One value for the whole program (user-interface thread only).
+std::int64_t& rememberedSelectedID() {
+    static std::int64_t id = 0;
+    return id;
+}
+
+}  // namespace
+
+TuiMenuEx::TuiMenuEx(QObject* parent)
+    : QObject(parent), items_(std::make_unique<TuiMenuItemsEx>(this, nullptr)) {
+    rememberedSelectedID() = 0;
+}
+
+TuiMenuEx::~TuiMenuEx() {
+    if (filtering_) qApp->removeEventFilter(this);
+    OnMenuClose = nullptr;  // popups hidden while tearing down notify no one
+    items_.reset();
+}
+
+std::int64_t TuiMenuEx::RememberedSelectedID() { return rememberedSelectedID(); }
+
+bool TuiMenuEx::IsMenuOpen() const { return items_->GetIsMenuOpened(); }
+
+void TuiMenuEx::ShowMainMenu(std::int64_t selectedMenuID, QWidget* target, TvgPlacement placement) {
+    rememberedSelectedID() = selectedMenuID;
+    show(target, placement, nullptr);
+}
+
+void TuiMenuEx::ShowMainMenu(std::int64_t selectedMenuID, QWidget* target, TvgPlacement placement,
+                             const QRectF& placementRectangle) {
+    rememberedSelectedID() = selectedMenuID;
+    show(target, placement, &placementRectangle);
+}
+
+void TuiMenuEx::ShowMainMenu(QWidget* target, TvgPlacement placement) { show(target, placement, nullptr); }
+
+void TuiMenuEx::show(QWidget* target, TvgPlacement placement, const QRectF* placementRectangle) {
+    if (!target) return;
+    CloseAll();
+    popupParent_ = target->window();
+    const QRect targetGlobal(target->mapToGlobal(QPoint(0, 0)), target->size());
+    const QRect holder(popupParent_->mapToGlobal(QPoint(0, 0)), popupParent_->size());
+    items_->ShowAt(targetGlobal, holder, placement, placementRectangle);
+    if (TuiMenuBox* box = items_->Box()) box->grabKeyboard();
+}
+
+void TuiMenuEx::CloseAll() {
+    items_->CloseSubMenus();
+    items_->ClosePopup();
+}
+
+void TuiMenuEx::PerformClick(TuiMenuItemEx* item) {
+    const void* buffer = nullptr;
+    int size = 0;
+    if (FunctionManager && FunctionItemIndex >= 0) {
+        if (TuiFunctionItem* f = FunctionManager->Item(FunctionItemIndex)) {
+            buffer = f->BufferPointer();
+            size = static_cast<int>(f->GetBufferSize());
+        }
+    }
+    if (item->OnClick) {
+        item->OnClick(item, buffer, size);
+    } else if (OnItemsClick) {
+        OnItemsClick(item, item->Name, item->ItemID(), buffer, size);
+    }
+    emit itemsClick(item->ItemID());
+}
+
+void TuiMenuEx::NotifyClosed(TuiMenuItemsEx* level) {
+    if (level == items_.get() && filtering_) {
+        qApp->removeEventFilter(this);
+        filtering_ = false;
+    }
+    if (OnMenuClose) OnMenuClose(level);
+    if (level == items_.get()) emit menuClosed();
+}
+
+void TuiMenuEx::LevelShown() {
+    if (!filtering_) {
+        qApp->installEventFilter(this);
+        filtering_ = true;
+    }
+}
+
+bool TuiMenuEx::isMenuWindow(QObject* object) const {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return false;
+    return qobject_cast<TuiMenuPopup*>(widget->window()) != nullptr &&
+           static_cast<TuiMenuPopup*>(widget->window())->Level() != nullptr &&
+           static_cast<TuiMenuPopup*>(widget->window())->Level()->RootMenu() == this;
+}
+
+bool TuiMenuEx::eventFilter(QObject* watched, QEvent* event) {
+    // A press anywhere outside the menu closes it, as a popup does; the press goes on.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !isMenuWindow(watched)) {
+        CloseAll();
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+        CloseAll();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace orn::ui

@@ -1,0 +1,98 @@
+// A cascading popup menu with check marks, sub-menu arrows, the highlighted current choice, and
+// items addressed by item IDs (see TuiMenuItems.h).
+//
+// The remembered selected ID is one value for the whole program, shared by every TuiMenuEx and
+// reset to 0 whenever one is created: the level item with that ID is shown selected.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "common/ui/TMenuParams.h"
+#include "common/ui/TuiMenuBox.h"
+#include "common/ui/TuiMenuItems.h"
+
+class QWidget;
+
+namespace orn {
+class TuiFunctionManager;
+}
+
+namespace orn::ui {
+
+enum TvgPlacement {
+    vgPlacementBottom,
+    vgPlacementTop,
+    vgPlacementLeft,
+    vgPlacementRight,
+    vgPlacementCenter,
+    vgPlacementBottomCenter,
+    vgPlacementTopCenter,
+    vgPlacementLeftCenter,
+    vgPlacementRightCenter,
+    vgPlacementAbsolute,
+    vgPlacementMouse,
+    vgPlacementMouseCenter
+};
+
+// (Sender, AMenuItemName, AMenuItemID, ABufferPointer, ASize)
+using TuiMenuItemsExEvent =
+    std::function<void(TuiMenuItemEx*, const QString&, std::uint32_t, const void*, int)>;
+// Sender = the level whose popup closed.
+using TuiMenuCloseEvent = std::function<void(TuiMenuItemsEx*)>;
+
+class TuiMenuEx : public QObject {
+    Q_OBJECT
+public:
+    explicit TuiMenuEx(QObject* parent = nullptr);
+    ~TuiMenuEx() override;
+
+    TuiMenuItemsEx& Items() { return *items_; }
+    TMenuParams Parameters;
+    bool UseCustomMenuParams = false;
+    TuiFunctionManager* FunctionManager = nullptr;  // not owned
+    int FunctionItemIndex = -1;
+    std::uint32_t SelectionID = 0;  // public, not used by the menu
+    TuiMenuItemsExEvent OnItemsClick;
+    TuiMenuCloseEvent OnMenuClose;
+
+    // True while the top-level popup is open.
+    bool IsMenuOpen() const;
+    void ShowMainMenu(std::int64_t selectedMenuID, QWidget* placementTarget, TvgPlacement placement);
+    void ShowMainMenu(std::int64_t selectedMenuID, QWidget* placementTarget, TvgPlacement placement,
+                      const QRectF& placementRectangle);
+    // Shows without changing the remembered selected ID.
+    void ShowMainMenu(QWidget* placementTarget, TvgPlacement placement);
+    // Closes every popup of the menu tree.
+    void CloseAll();
+
+    static std::int64_t RememberedSelectedID();
+    QWidget* PopupParent() const { return popupParent_; }
+
+    // Used by the levels.
+    void PerformClick(TuiMenuItemEx* item);
+    void NotifyClosed(TuiMenuItemsEx* level);
+    void LevelShown();
+
+signals:
+    void itemsClick(std::uint32_t itemId);
+    void menuClosed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void show(QWidget* target, TvgPlacement placement, const QRectF* placementRectangle);
+    bool isMenuWindow(QObject* object) const;
+
+    std::unique_ptr<TuiMenuItemsEx> items_;
+    QPointer<QWidget> popupParent_;
+    bool filtering_ = false;
+};
+
+}  // namespace orn::ui

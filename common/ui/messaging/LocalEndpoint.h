@@ -1,0 +1,85 @@
+// A main window's endpoint on the local message channel: a socket named after the window class,
+// with a link named after its caption, in the private endpoint folder.
+//
+// Single-threaded: construct, dispatch and send on the owner's thread (postToSelf excepted). The
+// owner watches fd() for readability (QSocketNotifier, poll ...) and calls dispatch().
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/ui/messaging/UnixSocket.h"
+#include "common/ui/messaging/WindowChannel.h"
+
+namespace orn {
+
+using MessageHandler = std::function<std::int64_t(const WindowMessage&)>;
+using WarningSink = std::function<void(std::string_view)>;
+
+class LocalEndpoint {
+public:
+    struct Options {
+        std::string className;
+        std::string caption;             // may be empty
+        std::filesystem::path folder;    // empty: defaultEndpointFolder()
+        WarningSink warn;                // empty: one line on stderr
+    };
+
+    // Throws MessagingError when the folder is unusable, the name too long, or a live endpoint
+    // already holds the class. An endpoint left by a crashed program is replaced.
+    LocalEndpoint(Options options, MessageHandler handler);
+    ~LocalEndpoint();
+    LocalEndpoint(const LocalEndpoint&) = delete;
+    LocalEndpoint& operator=(const LocalEndpoint&) = delete;
+
+    void setHandler(MessageHandler handler) { handler_ = std::move(handler); }
+    WindowAddress address() const { return {socketPath_}; }
+
+    // Readable whenever dispatch() has something to do.
+    int fd() const { return epoll_.get(); }
+    // Serves what is ready without blocking: sent messages are answered at once, posted ones
+    // are delivered in arrival order once no send of this endpoint is waiting.
+    void dispatch();
+
+    // Sends and waits for the result. While waiting it answers messages sent to this endpoint,
+    // so that a peer which sends back from inside its handler does not deadlock; posted messages
+    // wait until the outermost send has returned. Empty when the window is gone, belongs to
+    // another user or ended without answering. timeoutMs < 0 waits as long as the peer lives.
+    std::optional<std::int64_t> send(const WindowAddress& to, const WindowMessage& message, int timeoutMs = -1);
+
+    // Queues a message for this endpoint's own handler, as a post to itself does. Any thread.
+    void postToSelf(const WindowMessage& message);
+
+private:
+    void serveReady(bool deliverPosts);
+    void acceptPending();
+    void serveConnection(std::uint64_t id);
+    void deliverQueuedPosts();
+    void wake();
+    void warn(const std::string& text) const;
+    void removeFiles();
+
+    Options options_;
+    MessageHandler handler_;
+    std::filesystem::path socketPath_;
+    std::filesystem::path captionPath_;
+    UniqueFd listen_;
+    UniqueFd epoll_;
+    UniqueFd wake_;
+    ino_t socketInode_ = 0;
+    std::map<std::uint64_t, UniqueFd> connections_;
+    std::uint64_t nextId_ = 2;
+    int sendDepth_ = 0;
+
+    std::mutex queueLock_;
+    std::deque<WindowMessage> posted_;
+};
+
+}  // namespace orn

@@ -1,5 +1,7 @@
 #include "macros/MacroFirstStart.h"
 
+#include "common/storage/DMUnit.h"
+
 namespace orn {
 
 bool OpenMacroDatabase(TuiMacroSetClass& macroSets, const std::filesystem::path& databaseFile) {
@@ -15,6 +17,10 @@ bool OpenMacroDatabase(TuiMacroSetClass& macroSets, const std::filesystem::path&
     }
     macroSets.SwitchToMacroSet(kDefaultMacroSetName);
     return true;
+}
+
+bool OpenMacroDatabase(TuiMacroSetClass& macroSets, TDM& dm) {
+    return OpenMacroDatabase(macroSets, std::filesystem::path(dm.GetPersonalDocumentMacroDatabasePath()));
 }
 
 }  // namespace orn

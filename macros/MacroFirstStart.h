@@ -9,6 +9,8 @@
 
 namespace orn {
 
+class TDM;
+
 inline constexpr std::u16string_view kDefaultMacroSetName = u"DefaultMacroSet";
 
 // Loads the database from `databaseFile`; when it has no "DefaultMacroSet", creates that set with
@@ -16,5 +18,7 @@ inline constexpr std::u16string_view kDefaultMacroSetName = u"DefaultMacroSet";
 // false when the set could not be made (the database already holds 21 other sets): nothing is
 // saved then and no set is current. Throws StorageError as LoadMacrosetDB and SaveMacroSetDB do.
 bool OpenMacroDatabase(TuiMacroSetClass& macroSets, const std::filesystem::path& databaseFile);
+// The same on the profile manager's database file (its folders are created when missing).
+bool OpenMacroDatabase(TuiMacroSetClass& macroSets, TDM& dm);
 
 }  // namespace orn

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/storage/DMUnit.h"
 #include "common/storage/StorageError.h"
 #include "macros/MacroFirstStart.h"
 #include "macros/uiMacroSetClass.h"
@@ -13,6 +14,10 @@ namespace {
 // name, a count at 60 and macros of 896 bytes from 64.
 constexpr std::size_t setAt(int s) { return 4 + 27840 * static_cast<std::size_t>(s); }
 constexpr std::size_t macroAt(int s, int m) { return setAt(s) + 64 + 896 * static_cast<std::size_t>(m); }
+
+constexpr char kIni[] =
+    "[options]\nProfileRegFolder=OrnTZ740gmmouse\nprofileFolder=Profile\nprofilePrefix=Profile\n"
+    "profileMacroFolder=Macros\n";
 
 struct DbFixture : ::testing::Test {
     TempDir dir;
@@ -252,4 +257,22 @@ TEST_F(DbFixture, FullDatabaseWithoutTheDefaultSetIsNotTouched) {
     EXPECT_FALSE(OpenMacroDatabase(db, file));
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(db.CurrentMacroSetIndex(), -1);
+}
+
+TEST_F(DbFixture, FirstStartThroughTheProfileManagerUsesItsMacroFolder) {
+    std::filesystem::create_directories(dir.path() / "install");
+    writeBytes(dir.path() / "install" / "config.ini",
+               std::vector<std::uint8_t>(std::begin(kIni), std::end(kIni) - 1));
+    TDMOptions options;
+    options.configFile = dir.path() / "install" / "config.ini";
+    options.registryFile = dir.path() / "config" / "registry.sqlite3";
+    options.documentsFolder = dir.path() / "docs";
+    options.systemLanguageId = "0409";
+    TDM dm(options);
+    TuiMacroSetClass db;
+    ASSERT_TRUE(OpenMacroDatabase(db, dm));
+    const auto expected = dir.path() / "docs" / "Profile" / "Macros" / "MacroSet.MSDB";
+    EXPECT_EQ(std::filesystem::weakly_canonical(db.MacroSetDBFile()), expected);
+    EXPECT_EQ(std::filesystem::file_size(expected), kMacroSetDbSize);
+    EXPECT_EQ(db.CurrentMacroSetName(), u"DefaultMacroSet");
 }

@@ -261,7 +261,13 @@ std::string LangIDFromLocaleName(std::string_view locale) {
     UErrorCode err = U_ZERO_ERROR;
     uloc_addLikelySubtags(name.c_str(), full, sizeof full, &err);
     if (U_FAILURE(err)) std::snprintf(full, sizeof full, "%s", name.c_str());
-    uint32_t lcid = uloc_getLCID(full);
+    // The identifier table knows language_REGION; a script subtag would select the neutral entry.
+    char lang[ULOC_LANG_CAPACITY] = {}, country[ULOC_COUNTRY_CAPACITY] = {};
+    err = U_ZERO_ERROR;
+    uloc_getLanguage(full, lang, sizeof lang, &err);
+    uloc_getCountry(full, country, sizeof country, &err);
+    const std::string langRegion = std::string(lang) + "_" + country;
+    uint32_t lcid = U_SUCCESS(err) ? uloc_getLCID(langRegion.c_str()) : 0;
     if (lcid == 0) lcid = uloc_getLCID(name.c_str());
     if (lcid == 0 || lcid > 0xFFFF) return "0409";
     char hex[8];

@@ -1,0 +1,49 @@
+// The hook library, loaded once per process and shared by every hook component.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/input/EventLoopLink.h"
+#include "keytap/KeytapApi.h"
+
+namespace orn {
+
+constexpr const char* kHookLibraryName = "libkeytap.so";
+
+struct THookExports {
+    KeytapEnableFn EnableKeyboardHook = nullptr;
+    KeytapDisableFn DisableKeyboardHook = nullptr;
+    KeytapEnableFn EnableMouseHook = nullptr;
+    KeytapDisableFn DisableMouseHook = nullptr;
+    KeytapEventFdFn KeytapEventFd = nullptr;
+    KeytapDispatchFn KeytapDispatch = nullptr;
+};
+
+namespace HookLibrary {
+
+// Loads the library on first use (the program folder first, then the system's library search)
+// and counts the users; nullptr when it is missing (reported), lacks an export or cannot capture
+// on this desktop (both silent). Every successful Acquire needs one Release; the last one
+// unloads it. Thread-safe.
+const THookExports* Acquire();
+void Release();
+
+// Has `loop` run the library's dispatch whenever callbacks wait. Components that enable hooks
+// call it once per hook they hold; the descriptor stays watched while any of them does. Call
+// only while holding an Acquire.
+void WatchEvents(TEventLoopLink& loop);
+void UnwatchEvents(TEventLoopLink& loop);
+
+// Makes Acquire load exactly this file (tests, the scriptable library); empty = normal search.
+void SetLibraryFile(std::filesystem::path file);
+
+// Shows "<name> can not be found!" to the user; the programs route it to a message box. The
+// default writes one line to stderr.
+using TErrorReporter = std::function<void(const std::string& text, const std::string& caption)>;
+void SetErrorReporter(TErrorReporter reporter);
+
+}  // namespace HookLibrary
+
+}  // namespace orn

@@ -1,0 +1,345 @@
+#include "keytap/X11Capture.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "keytap/XKeyMap.h"
+
+namespace orn::keytap {
+
+namespace {
+
+// Errors on our own connection (a device that vanished before a grab) are expected and must not
+// end the host program; errors of other connections go to the handler that was there before.
+std::atomic<Display*> gOwnDisplay{nullptr};
+XErrorHandler gPreviousHandler = nullptr;
+
+int onXError(Display* dpy, XErrorEvent* ev) {
+    if (dpy == gOwnDisplay.load()) return 0;
+    return gPreviousHandler != nullptr ? gPreviousHandler(dpy, ev) : 0;
+}
+
+void installErrorHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] { gPreviousHandler = XSetErrorHandler(onXError); });
+}
+
+bool queryXInput(Display* dpy, int& opcode) {
+    int event = 0, error = 0;
+    if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return false;
+    int major = 2, minor = 2;  // 2.1+ delivers raw events whatever grabs are active
+    return XIQueryVersion(dpy, &major, &minor) == Success && (major > 2 || minor >= 1);
+}
+
+std::uint32_t wheelData(int delta) {
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta)))
+           << 16;
+}
+
+}  // namespace
+
+bool X11Capture::displayReachable() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return false;
+    int opcode = 0;
+    const bool ok = queryXInput(dpy, opcode);
+    XCloseDisplay(dpy);
+    return ok;
+}
+
+bool X11Capture::start() {
+    if (thread_.joinable()) return true;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) return false;
+    if (!queryXInput(dpy, xiOpcode_)) {
+        XCloseDisplay(dpy);
+        return false;
+    }
+    int ev = 0, err = 0, major = 0, minor = 0;
+    haveXTest_ = XTestQueryExtension(dpy, &ev, &err, &major, &minor);
+    installErrorHandler();
+    gOwnDisplay = dpy;
+    dpy_ = dpy;
+
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XISetMask(bits, XI_RawButtonPress);
+    XISetMask(bits, XI_RawButtonRelease);
+    XISetMask(bits, XI_RawMotion);
+    XISetMask(bits, XI_HierarchyChanged);
+    XIEventMask mask{XIAllDevices, sizeof bits, bits};
+    XISelectEvents(dpy_, DefaultRootWindow(dpy_), &mask, 1);
+    refreshDevices();
+    XFlush(dpy_);
+
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = false;
+    }
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void X11Capture::stop() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake();
+    thread_.join();
+    // Closing the connection ends its grabs too.
+    gOwnDisplay = nullptr;
+    XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    ::close(wakeFd_);
+    wakeFd_ = -1;
+    grabbing_ = false;
+    grabbed_.clear();
+    ownReplays_.clear();
+    std::lock_guard lock(mutex_);
+    wantGrab_ = false;
+    replays_.clear();
+    grabbedCount_ = 0;
+}
+
+void X11Capture::setKeyboardGrab(bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        wantGrab_ = on;
+    }
+    wake();
+}
+
+void X11Capture::replay(std::uint32_t token) {
+    {
+        std::lock_guard lock(mutex_);
+        replays_.push_back(token);
+    }
+    wake();
+}
+
+int X11Capture::grabbedCount() const {
+    std::lock_guard lock(mutex_);
+    return grabbedCount_;
+}
+
+void X11Capture::wake() {
+    if (wakeFd_ < 0) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void X11Capture::run() {
+    const int xfd = ConnectionNumber(dpy_);
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (quit_) break;
+        }
+        applyCommands();
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            if (ev.type == GenericEvent && ev.xcookie.extension == xiOpcode_ &&
+                XGetEventData(dpy_, &ev.xcookie)) {
+                handleGenericEvent(&ev.xcookie);
+                XFreeEventData(dpy_, &ev.xcookie);
+            }
+        }
+        XFlush(dpy_);
+        pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[0].revents & (POLLHUP | POLLERR)) break;  // server gone: nothing more to capture
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t n = 0;
+            [[maybe_unused]] auto r = ::read(wakeFd_, &n, sizeof n);
+        }
+    }
+    if (!grabbed_.empty()) {
+        for (int id : grabbed_) XIUngrabDevice(dpy_, id, CurrentTime);
+        XFlush(dpy_);
+    }
+}
+
+void X11Capture::applyCommands() {
+    bool want = false;
+    std::vector<std::uint32_t> replays;
+    {
+        std::lock_guard lock(mutex_);
+        want = wantGrab_;
+        replays.swap(replays_);
+    }
+    for (std::uint32_t token : replays) fakeKey(token & 0xFF, (token & 0x100) != 0);
+    if (want != grabbing_) {
+        grabbing_ = want;
+        applyGrab();
+    }
+}
+
+void X11Capture::refreshDevices() {
+    physicalKeyboards_.clear();
+    xtestDevices_.clear();
+    int count = 0;
+    XIDeviceInfo* info = XIQueryDevice(dpy_, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        const bool xtest = info[i].name != nullptr && std::strstr(info[i].name, "XTEST") != nullptr;
+        if (xtest) xtestDevices_.insert(info[i].deviceid);
+        else if (info[i].use == XISlaveKeyboard) physicalKeyboards_.insert(info[i].deviceid);
+    }
+    if (info != nullptr) XIFreeDeviceInfo(info);
+}
+
+// Grabbing a slave device floats it for the grab: its keys reach only us, while the XTest
+// device, still attached, carries the events we let through.
+void X11Capture::applyGrab() {
+    if (grabbing_ && haveXTest_) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_KeyPress);
+        XISetMask(bits, XI_KeyRelease);
+        XIEventMask mask{0, sizeof bits, bits};
+        for (int id : physicalKeyboards_) {
+            if (grabbed_.count(id)) continue;
+            mask.deviceid = id;
+            if (XIGrabDevice(dpy_, id, DefaultRootWindow(dpy_), CurrentTime, None,
+                             XIGrabModeAsync, XIGrabModeAsync, False, &mask) == GrabSuccess)
+                grabbed_.insert(id);
+        }
+    } else {
+        for (int id : grabbed_) XIUngrabDevice(dpy_, id, CurrentTime);
+        grabbed_.clear();
+    }
+    XFlush(dpy_);
+    std::lock_guard lock(mutex_);
+    grabbedCount_ = static_cast<int>(grabbed_.size());
+}
+
+void X11Capture::handleGenericEvent(void* cookiePtr) {
+    auto* cookie = static_cast<XGenericEventCookie*>(cookiePtr);
+    switch (cookie->evtype) {
+    case XI_RawKeyPress: handleKey(cookie->data, true); break;
+    case XI_RawKeyRelease: handleKey(cookie->data, false); break;
+    case XI_RawButtonPress: handleButton(cookie->data, true); break;
+    case XI_RawButtonRelease: handleButton(cookie->data, false); break;
+    case XI_RawMotion: handleMotion(cookie->data); break;
+    case XI_HierarchyChanged: {
+        std::set<int> stillThere;
+        refreshDevices();
+        for (int id : grabbed_)
+            if (physicalKeyboards_.count(id)) stillThere.insert(id);
+        grabbed_ = stillThere;
+        if (grabbing_) applyGrab();
+        break;
+    }
+    default: break;
+    }
+}
+
+void X11Capture::handleKey(const void* data, bool press) {
+    const auto* raw = static_cast<const XIRawEvent*>(data);
+    // Each event arrives once for its slave and once more through the master; take the slave's.
+    if (raw->deviceid != raw->sourceid) return;
+    const unsigned keycode = static_cast<unsigned>(raw->detail);
+    const bool injected = xtestDevices_.count(raw->sourceid) != 0;
+    if (injected) {
+        auto own = std::find(ownReplays_.begin(), ownReplays_.end(), std::pair{keycode, press});
+        if (own != ownReplays_.end()) {
+            ownReplays_.erase(own);
+            return;
+        }
+    }
+    const bool grabbed = grabbed_.count(raw->sourceid) != 0;
+    const auto map = MapXKeycode(keycode);
+    if (!map) {
+        if (grabbed) fakeKey(keycode, press);
+        return;
+    }
+    QueuedEvent e;
+    e.keyboard = true;
+    e.message = press ? WM_KEYDOWN : WM_KEYUP;
+    e.key.vkCode = map->vk;
+    e.key.scanCode = map->scan;
+    e.key.flags = (map->extended ? LLKHF_EXTENDED : 0u) | (injected ? LLKHF_INJECTED : 0u) |
+                  (press ? 0u : LLKHF_UP);
+    e.key.time = static_cast<std::uint32_t>(raw->time);
+    e.replayToken = grabbed ? makeToken(keycode, press) : 0;
+    if (!queue_.post(e) && grabbed) fakeKey(keycode, press);
+}
+
+void X11Capture::handleButton(const void* data, bool press) {
+    const auto* raw = static_cast<const XIRawEvent*>(data);
+    if (raw->deviceid != raw->sourceid) return;
+    QueuedEvent e;
+    e.keyboard = false;
+    switch (raw->detail) {
+    case 1: e.message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case 2: e.message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    case 3: e.message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        if (!press) return;  // a wheel notch is one event
+        e.message = raw->detail <= 5 ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
+        // 4 = away from the user, 5 = towards; 6 = left, 7 = right
+        e.mouse.mouseData = wheelData(raw->detail == 4 || raw->detail == 7 ? kWheelDelta : -kWheelDelta);
+        break;
+    case 8:
+    case 9:
+        e.message = press ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+        e.mouse.mouseData = static_cast<std::uint32_t>(raw->detail - 7) << 16;
+        break;
+    default: return;
+    }
+    int x = 0, y = 0;
+    pointerPosition(x, y);
+    e.mouse.x = x;
+    e.mouse.y = y;
+    e.mouse.flags = xtestDevices_.count(raw->sourceid) ? LLMHF_INJECTED : 0u;
+    e.mouse.time = static_cast<std::uint32_t>(raw->time);
+    queue_.post(e);
+}
+
+void X11Capture::handleMotion(const void* data) {
+    const auto* raw = static_cast<const XIRawEvent*>(data);
+    if (raw->deviceid != raw->sourceid) return;
+    if (!queue_.mouseInstalled()) return;
+    int x = 0, y = 0;
+    // Scrolling also moves valuators; only a new pointer position counts as a move.
+    if (!pointerPosition(x, y) || (x == lastX_ && y == lastY_)) return;
+    lastX_ = x;
+    lastY_ = y;
+    QueuedEvent e;
+    e.keyboard = false;
+    e.message = WM_MOUSEMOVE;
+    e.mouse.x = x;
+    e.mouse.y = y;
+    e.mouse.flags = xtestDevices_.count(raw->sourceid) ? LLMHF_INJECTED : 0u;
+    e.mouse.time = static_cast<std::uint32_t>(raw->time);
+    queue_.post(e);
+}
+
+void X11Capture::fakeKey(unsigned keycode, bool press) {
+    if (!haveXTest_) return;
+    ownReplays_.emplace_back(keycode, press);
+    XTestFakeKeyEvent(dpy_, keycode, press ? True : False, CurrentTime);
+}
+
+bool X11Capture::pointerPosition(int& x, int& y) {
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    return XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root, &child, &x, &y, &wx, &wy, &mask);
+}
+
+}  // namespace orn::keytap

@@ -1,0 +1,67 @@
+// The mouse's command layer over feature reports of its vendor collection, and the routines that
+// write a profile, a CPI block, a value, the light and the sensor lift. Each returns the error
+// code of the last feature-report call (0 = success).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <span>
+
+#include "common/device/DeviceEncoders.h"
+#include "common/device/TuiHIDData.h"
+
+namespace orn {
+
+// Device memory map.
+namespace devmem {
+constexpr Word kTime = 0x0010;
+constexpr Word kActiveProfile = 0x0043;
+constexpr Word reportRate(int p) { return static_cast<Word>(0x0048 + p); }
+constexpr Word cpiBlock(int p) { return static_cast<Word>(0x004F + 256 * p); }
+constexpr Word buttonBlock(int p) { return static_cast<Word>(0x0090 + 256 * p); }
+constexpr Word ledBlock(int p) { return static_cast<Word>(0x00F1 + 256 * p); }
+constexpr Word macroImage(int m) { return static_cast<Word>(0x0500 + 200 * m); }
+}  // namespace devmem
+
+enum DeviceCommand : Byte { kCmdProfile = 1, kCmdWrite = 2, kCmdRead = 3, kCmdLED = 4, kCmdLift = 5, kCmdUpdate = 6 };
+
+// What the profile writers do between writes: let the owner's pending events run, and pause.
+struct DevicePacing {
+    std::function<void()> pump;                              // may be empty
+    std::function<void(std::chrono::milliseconds)> sleep;    // empty: sleep the thread
+    void doPump() const { if (pump) pump(); }
+    void doSleep(std::chrono::milliseconds d) const;
+};
+
+// Report ID and size (ID byte included) for a command of total length n = payload + 8.
+struct ReportChoice {
+    Byte id;
+    std::size_t size;
+};
+ReportChoice ChooseFeatureReport(std::size_t n);
+// The feature report for a header and payload: ID, header bytes 0..6, payload, zeros.
+std::vector<Byte> BuildCommandReport(const std::array<Byte, 8>& header, std::span<const Byte> payload);
+std::array<Byte, 8> MakeHeader(Byte command, Byte p1 = 0, Byte p2 = 0, Byte p3 = 0, Byte p4 = 0, Byte p5 = 0);
+std::array<Byte, 8> MakeMemoryHeader(Byte command, Word address, Word length);
+
+Cardinal SendDeviceCommand(TuiHIDData& hid, const std::array<Byte, 8>& header, std::span<const Byte> payload = {});
+Cardinal WriteDeviceBlock(TuiHIDData& hid, std::span<const Byte> data, Word address);
+Cardinal ReadDeviceBlock(TuiHIDData& hid, std::span<Byte> destination, Word address);
+Cardinal WriteDeviceByte(TuiHIDData& hid, Byte value, Word address);
+Cardinal SetDeviceLED(TuiHIDData& hid, const TLEDCONFIG& led);
+Cardinal SetDeviceSensorLift(TuiHIDData& hid, Byte lift);
+Cardinal SendProfileCommand(TuiHIDData& hid, Byte p1, Byte p2);
+Cardinal SendUpdateStateCommand(TuiHIDData& hid, Byte value);
+// The active profile's current CPI level; `index` is left unchanged on failure.
+Cardinal ReadActiveCPIIndex(TuiHIDData& hid, int& index);
+
+// Encodes everything first (DeviceValueError before any write), then writes the button, LED and
+// CPI blocks of profile slot `index`. The results of the writes are not checked, as the apply
+// goes on regardless.
+void WriteProfileToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing);
+void WriteCPIBlockToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing);
+// Writes the active profile byte and tells the mouse, as a profile switch does.
+void WriteActiveProfileToDevice(TuiHIDData& hid, int index);
+
+}  // namespace orn

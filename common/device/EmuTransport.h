@@ -1,0 +1,30 @@
+// Client side of the emulated mouse: lists the running emulators' sockets and talks to them.
+#pragma once
+
+#include <filesystem>
+#include <span>
+
+#include "common/device/HidTransport.h"
+
+namespace orn {
+
+class EmuTransport : public HidTransport {
+public:
+    EmuTransport();  // the folder of emuSocketFolder()
+    explicit EmuTransport(std::filesystem::path folder);
+
+    std::vector<HidInterfaceInfo> enumerate() override;
+    std::unique_ptr<HidConnection> open(const std::string& path, int& error) override;
+
+    bool owns(const std::string& path) const;
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// One request to an emulator (control commands of ornmouse-emu). Returns the reply's errno
+// value, or the errno of a failed exchange.
+int emuRequest(const std::filesystem::path& socket, std::span<const std::uint8_t> request);
+
+}  // namespace orn

@@ -1,0 +1,44 @@
+// The wire between the emulated mouse and its clients: one SOCK_SEQPACKET Unix socket per running
+// emulator in emuSocketFolder(); each packet is one frame, a type byte and its body. Numbers are
+// little-endian.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace orn::emuwire {
+
+// Requests (client -> emulator) and their replies (emulator -> client, the lower-case letter).
+enum : std::uint8_t {
+    kInfo = 'I',        // -> 'i' u16 vendor, u16 product, u8 interface, report descriptor
+    kSetFeature = 'S',  // report bytes -> 's' i32 errno
+    kGetFeature = 'G',  // u16 length, report ID -> 'g' i32 errno, report bytes
+    kWrite = 'W',       // report bytes -> 'w' i32 errno
+    kPress = 'P',       // u8 key bit -> 'p' i32 errno
+    kProfile = 'F',     // u8 profile -> 'f' i32 errno
+    kDump = 'D',        // file path -> 'd' i32 errno
+    kInput = 'N',       // emulator -> every client, unasked: input report bytes
+};
+
+constexpr std::size_t kMaxFrame = 8 + 4096;
+constexpr const char* kSocketSuffix = ".sock";
+
+// $XDG_RUNTIME_DIR/orn-hidemu (created 0700 when asked to).
+std::filesystem::path emuSocketFolder(bool create);
+
+inline void putU16(std::vector<std::uint8_t>& v, unsigned x) {
+    v.push_back(static_cast<std::uint8_t>(x));
+    v.push_back(static_cast<std::uint8_t>(x >> 8));
+}
+inline void putI32(std::vector<std::uint8_t>& v, std::int32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * i)));
+}
+inline std::int32_t getI32(std::span<const std::uint8_t> b) {
+    std::uint32_t x = 0;
+    for (int i = 0; i < 4; ++i) x |= static_cast<std::uint32_t>(b[i]) << (8 * i);
+    return static_cast<std::int32_t>(x);
+}
+
+}  // namespace orn::emuwire

@@ -1,0 +1,66 @@
+// Serves one emulated mouse on its socket in the emulator folder, so that HID device access
+// finds it beside hidraw nodes. Every client receives the input reports the mouse sends.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/device/emu/EmuMouse.h"
+
+namespace orn {
+
+class EmuServer {
+public:
+    struct Options {
+        std::filesystem::path folder;   // empty: emuSocketFolder()
+        std::filesystem::path logFile;  // empty: no log
+    };
+    // Creates and publishes the socket. Throws std::runtime_error naming the socket on failure.
+    explicit EmuServer(Options options);
+    ~EmuServer();  // stops and removes the socket (the device goes)
+    EmuServer(const EmuServer&) = delete;
+    EmuServer& operator=(const EmuServer&) = delete;
+
+    // Serves in the calling thread until stop().
+    void run();
+    // Serves in a thread of its own.
+    void start();
+    // From any thread; writing 8 bytes to stopFd() does the same from a signal handler.
+    void stop();
+    int stopFd() const { return stopFd_; }
+
+    const std::filesystem::path& socketPath() const { return socketPath_; }
+
+    // Sends an input report (byte 0 = ID) to every client. Thread-safe.
+    void sendInput(std::span<const std::uint8_t> report);
+    void pressKey(int k);
+    void switchProfile(int p);
+    // Runs f on the mouse under the server's lock.
+    template <class F>
+    auto withMouse(F f) {
+        std::lock_guard lock(mutex_);
+        return f(mouse_);
+    }
+
+private:
+    void handle(int fd, std::span<const std::uint8_t> frame);
+    void sendInputLocked(std::span<const std::uint8_t> report);
+    void log(const char* kind, std::span<const std::uint8_t> bytes);
+    void closeAll();
+
+    std::mutex mutex_;
+    EmuMouse mouse_;
+    std::filesystem::path socketPath_;
+    int listenFd_ = -1;
+    int stopFd_ = -1;
+    std::vector<int> clients_;
+    std::FILE* log_ = nullptr;
+    std::thread thread_;
+};
+
+}  // namespace orn

@@ -1,0 +1,85 @@
+// Shared fixtures: a private temporary folder and a running emulated mouse on its real socket.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/device/EmuTransport.h"
+#include "common/device/TuiHIDData.h"
+#include "common/device/emu/EmuServer.h"
+
+namespace orn::test {
+
+inline std::filesystem::path makeTempFolder() {
+    std::string t = (std::filesystem::temp_directory_path() / "orn-device-XXXXXX").string();
+    if (::mkdtemp(t.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    return t;
+}
+
+inline std::vector<std::string> readLines(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// "SET 02 02 43 ..." for a report.
+inline std::string logLine(const char* kind, const std::vector<std::uint8_t>& bytes) {
+    std::string s = kind;
+    char hex[4];
+    for (auto b : bytes) {
+        std::snprintf(hex, sizeof hex, " %02X", b);
+        s += hex;
+    }
+    return s;
+}
+
+inline std::vector<std::uint8_t> padded(std::vector<std::uint8_t> v, std::size_t size) {
+    v.resize(size, 0);
+    return v;
+}
+
+class EmuFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = makeTempFolder();
+        ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        ::setenv("HOME", dir.c_str(), 1);
+        emuFolder = dir / "emu";
+        std::filesystem::create_directories(emuFolder);
+        configIni = dir / "config.ini";
+    }
+    void TearDown() override {
+        hid.reset();
+        servers.clear();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    EmuServer& startMouse() {
+        servers.push_back(std::make_unique<EmuServer>(
+            EmuServer::Options{emuFolder, dir / ("emu" + std::to_string(servers.size()) + ".log")}));
+        servers.back()->start();
+        return *servers.back();
+    }
+    std::filesystem::path logOf(std::size_t i) const { return dir / ("emu" + std::to_string(i) + ".log"); }
+    TuiHIDData& makeHid(Executor* executor = nullptr) {
+        TuiHIDData::Options o;
+        o.transport = std::make_shared<EmuTransport>(emuFolder);
+        o.configIni = configIni;
+        o.executor = executor;
+        hid = std::make_unique<TuiHIDData>(o);
+        return *hid;
+    }
+
+    std::filesystem::path dir, emuFolder, configIni;
+    std::vector<std::unique_ptr<EmuServer>> servers;
+    std::unique_ptr<TuiHIDData> hid;
+};
+
+}  // namespace orn::test

@@ -23,7 +23,8 @@ enum : std::uint8_t {
 };
 
 constexpr std::size_t kMaxFrame = 8 + 4096;
-constexpr const char* kSocketSuffix = ".sock";
+constexpr const char* kSocketSuffix = ".sock";    // an emulated mouse, listed beside hidraw nodes
+constexpr const char* kControlSuffix = ".ctl";    // control only: the mouse is a kernel device
 
 // $XDG_RUNTIME_DIR/orn-hidemu (created 0700 when asked to).
 std::filesystem::path emuSocketFolder(bool create);

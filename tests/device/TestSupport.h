@@ -62,8 +62,10 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
     EmuServer& startMouse() {
-        servers.push_back(std::make_unique<EmuServer>(
-            EmuServer::Options{emuFolder, dir / ("emu" + std::to_string(servers.size()) + ".log")}));
+        EmuServer::Options o;
+        o.folder = emuFolder;
+        o.logFile = logOf(servers.size());
+        servers.push_back(std::make_unique<EmuServer>(o));
         servers.back()->start();
         return *servers.back();
     }

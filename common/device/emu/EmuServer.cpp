@@ -33,7 +33,8 @@ EmuServer::EmuServer(Options options) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string base = "mouse-" + std::to_string(::getpid()) + "-" + std::to_string(serverCounter++);
-    socketPath_ = folder / (base + kSocketSuffix);
+    socketPath_ = folder / (base + (options.listed ? kSocketSuffix : kControlSuffix));
+    inputSink_ = std::move(options.inputSink);
     // Bound and listening under a hidden name first, then renamed: whoever sees the socket
     // appear can connect at once.
     const std::filesystem::path temp = folder / ("." + base + ".tmp");
@@ -80,6 +81,8 @@ void EmuServer::closeAll() {
     clients_.clear();
 }
 
+void EmuServer::watch(int fd, std::function<void()> onReadable) { watches_.emplace_back(fd, std::move(onReadable)); }
+
 void EmuServer::start() { thread_ = std::thread([this] { run(); }); }
 
 void EmuServer::stop() {
@@ -91,6 +94,8 @@ void EmuServer::run() {
     std::vector<std::uint8_t> frame(kMaxFrame);
     for (;;) {
         std::vector<pollfd> fds{{stopFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        for (const auto& w : watches_) fds.push_back({w.first, POLLIN, 0});
+        const std::size_t first = fds.size();
         {
             std::lock_guard lock(mutex_);
             for (int fd : clients_) fds.push_back({fd, POLLIN, 0});
@@ -114,7 +119,9 @@ void EmuServer::run() {
                 }
             }
         }
-        for (std::size_t i = 2; i < fds.size(); ++i) {
+        for (std::size_t i = 0; i < watches_.size(); ++i)
+            if (fds[2 + i].revents) watches_[i].second();
+        for (std::size_t i = first; i < fds.size(); ++i) {
             if (fds[i].revents == 0) continue;
             const ssize_t n = (fds[i].revents & POLLIN) ? ::recv(fds[i].fd, frame.data(), frame.size(), 0) : 0;
             if (n > 0) {
@@ -209,6 +216,7 @@ void EmuServer::switchProfile(int p) {
 
 void EmuServer::sendInputLocked(std::span<const std::uint8_t> report) {
     log("IN", report);
+    if (inputSink_) inputSink_(report);
     std::vector<std::uint8_t> frame{kInput};
     frame.insert(frame.end(), report.begin(), report.end());
     for (int fd : clients_) ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -19,6 +20,11 @@ public:
     struct Options {
         std::filesystem::path folder;   // empty: emuSocketFolder()
         std::filesystem::path logFile;  // empty: no log
+        // False: the socket takes control requests only and is not listed as a device (the
+        // mouse is then reached some other way, e.g. as a kernel device).
+        bool listed = true;
+        // Where input reports go besides the socket's clients (called under the server's lock).
+        std::function<void(std::span<const std::uint8_t>)> inputSink;
     };
     // Creates and publishes the socket. Throws std::runtime_error naming the socket on failure.
     explicit EmuServer(Options options);
@@ -35,6 +41,14 @@ public:
     int stopFd() const { return stopFd_; }
 
     const std::filesystem::path& socketPath() const { return socketPath_; }
+    // Serves `fd` in the loop too: `onReadable` runs in the serving thread when it is readable.
+    // Call before run()/start().
+    void watch(int fd, std::function<void()> onReadable);
+    // Logs a report as the socket path does ("SET", "GET", "IN"); for other ways in.
+    void logReport(const char* kind, std::span<const std::uint8_t> bytes) {
+        std::lock_guard lock(mutex_);
+        log(kind, bytes);
+    }
 
     // Sends an input report (byte 0 = ID) to every client. Thread-safe.
     void sendInput(std::span<const std::uint8_t> report);
@@ -61,6 +75,8 @@ private:
     std::vector<int> clients_;
     std::FILE* log_ = nullptr;
     std::thread thread_;
+    std::function<void(std::span<const std::uint8_t>)> inputSink_;
+    std::vector<std::pair<int, std::function<void()>>> watches_;
 };
 
 }  // namespace orn

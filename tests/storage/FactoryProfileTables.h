@@ -79,8 +79,9 @@ inline const ExpectedProfile kFactoryProfiles[5] = {
 };
 #undef ORN_FIRST_THREE
 
-// Checks `actual` against factory profile `slot` created at time `now` over zero bytes.
-inline void ExpectFactoryProfile(const TMouseProfileInfo& actual, int slot, double now) {
+// Checks `actual` against factory profile `slot` created over zero bytes at time `now` (or, when
+// `nowMax` is given, at a time between `now` and `nowMax`).
+inline void ExpectFactoryProfile(const TMouseProfileInfo& actual, int slot, double now, double nowMax = -1) {
     SCOPED_TRACE("factory profile " + std::to_string(slot + 1));
     auto rest = std::make_unique<TMouseProfileInfo>();
     std::memcpy(rest.get(), &actual, sizeof actual);
@@ -88,7 +89,12 @@ inline void ExpectFactoryProfile(const TMouseProfileInfo& actual, int slot, doub
     const ExpectedProfile& e = kFactoryProfiles[slot];
 
     EXPECT_EQ(p.ProfileHeader.FFileVersion, 259);
-    EXPECT_EQ(p.ProfileHeader.FProfileUID.DataTime, now);
+    if (nowMax < 0) {
+        EXPECT_EQ(p.ProfileHeader.FProfileUID.DataTime, now);
+    } else {
+        EXPECT_GE(p.ProfileHeader.FProfileUID.DataTime, now);
+        EXPECT_LE(p.ProfileHeader.FProfileUID.DataTime, nowMax);
+    }
     p.ProfileHeader.FFileVersion = 0;
     p.ProfileHeader.FProfileUID.DataTime = 0;
     TMOUSECONFIGINFO& c = p.ConfigInfo;

@@ -1,0 +1,83 @@
+// macros list, macros export: the macro database as the configuration program opens it.
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "common/records/WideText.h"
+#include "common/storage/AtomicFile.h"
+#include "common/storage/DMUnit.h"
+#include "macros/MacroFirstStart.h"
+#include "macros/uiMacroSetClass.h"
+#include "tools/ornctl/CommandTable.h"
+
+namespace orn::ornctl {
+namespace {
+
+std::string loopText(const TMACROKEYINFO& m) {
+    std::string s;
+    if (m.nLoopRunWhenPressed != 0) s = "repeats while held";
+    if (m.nLoopCount != 0) {
+        if (!s.empty()) s += ", ";
+        s += "runs " + std::to_string(m.nLoopCount) + (m.nLoopCount == 1 ? " time" : " times");
+    }
+    return s.empty() ? "no loop" : s;
+}
+
+// Opens the database exactly as the configuration program's window does at start.
+void openDatabase(Context& ctx, TuiMacroSetClass& db) {
+    if (!OpenMacroDatabase(db, ctx.dm())) {
+        ctx.err << "ornctl: macros: the database holds " << db.GetMacroSetCount()
+                << " sets and has no room for \"DefaultMacroSet\"\n";
+    }
+}
+
+int list(Context& ctx, const std::vector<std::string>& args) {
+    expectArgs("macros list", args, 0, 0);
+    TuiMacroSetClass db;
+    openDatabase(ctx, db);
+    ctx.out << "Macro database: " << db.MacroSetDBFile().string() << "\n";
+    for (int s = 0; s < db.GetMacroSetCount(); ++s) {
+        const TuiMacroListOfMacroSet& set = db.MacroSetList()[s];
+        ctx.out << "Set \"" << utf16ToUtf8(macroSetName(set)) << "\""
+                << (s == db.CurrentMacroSetIndex() ? " (current)" : "") << ": " << set.MacroArrayCount
+                << (set.MacroArrayCount == 1 ? " macro" : " macros") << "\n";
+        for (int m = 0; m < set.MacroArrayCount; ++m) {
+            const TMACROKEYINFO& rec = set.MacroArrays[m];
+            ctx.out << "  " << m << "  \"" << wideToUtf8(rec.szMacroName) << "\": " << rec.MacroListCount
+                    << (rec.MacroListCount == 1 ? " action, " : " actions, ") << loopText(rec);
+            if (rec.HaveErrors != 0) ctx.out << ", " << rec.ErrorCount << " errors";
+            ctx.out << "\n";
+        }
+    }
+    return kExitOk;
+}
+
+int exportMacro(Context& ctx, const std::vector<std::string>& args) {
+    expectArgs("macros export SET MACRO FILE", args, 3, 3);
+    TuiMacroSetClass db;
+    openDatabase(ctx, db);
+    const int s = db.IndexOfMacroSetName(utf8ToUtf16(args[0]));
+    if (s < 0) throw ExitError(kExitFailure, "no macro set \"" + args[0] + "\" in " + db.MacroSetDBFile().string());
+    const TuiMacroListOfMacroSet& set = db.MacroSetList()[s];
+    const std::u16string name = utf8ToUtf16(args[1]);
+    for (int m = 0; m < set.MacroArrayCount; ++m) {
+        const TMACROKEYINFO& rec = set.MacroArrays[m];
+        if (wideText(rec.szMacroName) != name) continue;
+        writeFileAtomically(args[2], std::span(reinterpret_cast<const std::uint8_t*>(&rec), sizeof rec));
+        ctx.out << "Wrote " << sizeof rec << " bytes to " << args[2] << "\n";
+        return kExitOk;
+    }
+    throw ExitError(kExitFailure, "no macro \"" + args[1] + "\" in macro set \"" + args[0] + "\"");
+}
+
+const RegisterCommands kMacroCommands{
+    {{"macros", "list"}, "", "List every macro set with its macros, their action counts and loop options",
+     "Opens the macro database as the configuration program does, creating it with the set\n"
+     "\"DefaultMacroSet\" (macros Macro1 and Macro2) when that set is missing.",
+     list},
+    {{"macros", "export"}, "SET MACRO FILE", "Write one macro's 896-byte record into FILE (a .macro file)",
+     "SET is matched without regard to the case of A-Z, MACRO exactly.", exportMacro},
+};
+
+}  // namespace
+}  // namespace orn::ornctl

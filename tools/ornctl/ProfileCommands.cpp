@@ -1,0 +1,127 @@
+// show, export, import, switch, restore: the stored profiles.
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "common/storage/DMUnit.h"
+#include "common/storage/ProfileFiles.h"
+#include "common/storage/ProfileIdValue.h"
+#include "common/storage/StorageError.h"
+#include "tools/ornctl/ButtonText.h"
+#include "tools/ornctl/CommandTable.h"
+
+namespace orn::ornctl {
+namespace {
+
+std::string slotName(int slot) { return "Profile" + std::to_string(slot + 1); }
+
+int show(Context& ctx, const std::vector<std::string>& args) {
+    TDM& dm = ctx.dm();
+    const int slot = args.empty() ? dm.FProfileIndex : parseSlot(args[0]);
+    auto p = std::make_unique<TMouseProfileInfo>();
+    dm.ReadProfileInfo(*p, slot);
+    const TMOUSECONFIGINFO& c = p->ConfigInfo;
+    std::ostream& o = ctx.out;
+    o << slotName(slot) << (slot == dm.FProfileIndex ? " (current)" : "") << "\n";
+    const int count = std::clamp<int>(c.ButtonCount, 0, kButtonPositions);
+    o << "Buttons:\n";
+    for (int pos = 0; pos < count; ++pos)
+        o << "  " << (pos + 1 < 10 ? " " : "") << pos + 1 << "  " << DescribeButton(c.ButtonFuncInfo[pos]) << "\n";
+    o << "CPI levels:\n";
+    const int levels = std::clamp<int>(c.CPILevel, 0, 5);
+    for (int i = 0; i < levels; ++i) {
+        const TCPISTATE& s = c.CPIState[i];
+        o << "  DPI" << i + 1 << "  ";
+        if (!s.Enabled)
+            o << "unused";
+        else if (s.X == s.Y)
+            o << s.X;
+        else
+            o << s.X << " x " << s.Y;
+        o << (i == c.CurrentCPIIndex ? "  (active)" : "") << "\n";
+    }
+    o << "Report rate: " << c.ReportRate << " Hz\n";
+    o << "Light: RGB " << int(c.LEDConfig.R) << "," << int(c.LEDConfig.G) << "," << int(c.LEDConfig.B)
+      << ", brightness " << int(c.LEDConfig.BRIGHT_LEVEL) << ", breathing "
+      << (c.LEDConfig.BREATH_SPEED ? std::to_string(c.LEDConfig.BREATH_SPEED) : std::string("off")) << "\n";
+    o << "Pointer speed " << c.PointerSpeed << ", acceleration " << c.PointerAcceleration << ", double-click "
+      << c.DoubleClickSpeed << " ms, wheel " << c.VWheelSpeed << " lines\n";
+    return kExitOk;
+}
+
+int exportSlot(Context& ctx, const std::vector<std::string>& args) {
+    const int slot = parseSlot(args[0]);
+    TuiProfile* c = ctx.dm().ProfileComponent(slot);
+    if (!c->SaveStreamToFile(std::filesystem::path(args[1])))
+        throw StorageError("cannot create the folder of \"" + args[1] + "\"");
+    ctx.out << "Exported " << slotName(slot) << " to " << args[1] << " (" << c->MemoryStream().size() << " bytes)\n";
+    return kExitOk;
+}
+
+int importFile(Context& ctx, const std::vector<std::string>& args) {
+    const std::filesystem::path file = args[0];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw StorageError("\"" + args[0] + "\": no such file");
+    TDM& dm = ctx.dm();
+    if (LoadProfileFileFromPath(dm, file) == kProfileFileVersionIncorrect)
+        throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileVersionIncorrectText);
+    ctx.out << "Loaded " << args[0] << " into " << slotName(dm.FProfileIndex) << "\n";
+    return kExitOk;
+}
+
+int switchSlot(Context& ctx, const std::vector<std::string>& args) {
+    const int slot = parseSlot(args[0]);
+    TDM& dm = ctx.dm();
+    dm.SwitchToProfile(slot);
+    dm.SaveBackAllProfileSettingInfo();
+    WriteProfileIDValue(dm.Store(), static_cast<std::uint32_t>(slot));
+    ctx.out << "Current profile: " << slotName(slot) << "\n";
+    return kExitOk;
+}
+
+int restore(Context& ctx, const std::vector<std::string>& args) {
+    TDM& dm = ctx.dm();
+    if (args[0] == "all") {
+        dm.RestoreAllProfileInfoToDefault();
+    } else {
+        const int slot = parseSlot(args[0]);
+        dm.RestoreProfileInfoToDefault(slot);
+        if (slot == dm.FProfileIndex) dm.ReadCurrentProfileInfo();
+    }
+    // The configuration program's own save sequence, so that the registry and the profile files
+    // agree afterwards.
+    dm.SaveBackAllProfileSettingInfo();
+    dm.SaveCurrentProfileInfoToRegistry();
+    dm.SaveBackAllProfileInfo();
+    dm.SaveBackAllProfileInfoToFile();
+    ctx.out << "Restored " << (args[0] == "all" ? std::string("all profiles") : slotName(parseSlot(args[0])))
+            << " to factory settings\n";
+    return kExitOk;
+}
+
+// Checks the number of arguments before running F.
+template <int (*F)(Context&, const std::vector<std::string>&), std::size_t Min, std::size_t Max>
+int checked(Context& ctx, const std::vector<std::string>& args, const char* usage) {
+    expectArgs(usage, args, Min, Max);
+    return F(ctx, args);
+}
+
+const RegisterCommands kProfileCommands{
+    {{"show"}, "[SLOT]", "Show a profile: buttons, CPI levels, report rate, light (default: the current one)",
+     "", [](Context& c, const auto& a) { return checked<show, 0, 1>(c, a, "show [SLOT]"); }},
+    {{"export"}, "SLOT FILE", "Write a profile's stored bytes to a profile file (.gpf)",
+     "The file holds the 120928 bytes of the profile as stored, as \"Save As\" writes them.",
+     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }},
+    {{"import"}, "FILE", "Load a profile file into the current profile, as \"Load File\" does",
+     "The file is accepted when its format version is 259; otherwise nothing changes and the\n"
+     "exit status is 3.",
+     [](Context& c, const auto& a) { return checked<importFile, 1, 1>(c, a, "import FILE"); }},
+    {{"switch"}, "SLOT", "Make a profile the stored current profile", "", [](Context& c, const auto& a) { return checked<switchSlot, 1, 1>(c, a, "switch SLOT"); }},
+    {{"restore"}, "SLOT|all", "Restore one profile or all five to factory settings and save them",
+     "Saves the profiles to the registry and the profile files as the configuration program's\n"
+     "save does. The mouse itself is changed by \"apply\".",
+     [](Context& c, const auto& a) { return checked<restore, 1, 1>(c, a, "restore SLOT|all"); }},
+};
+
+}  // namespace
+}  // namespace orn::ornctl

@@ -5,11 +5,11 @@
 #include <QDialog>
 #include <QString>
 
+#include "common/ui/SkinButton.h"
+
 class QLabel;
 
 namespace orn::ui {
-
-class SkinButton;
 
 inline constexpr int kDialogOK = 1;
 inline constexpr int kDialogCancel = 2;

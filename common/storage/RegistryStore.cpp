@@ -130,9 +130,11 @@ RegistryStore::RegistryStore(fs::path databaseFile) : file_(std::move(databaseFi
         exec("SELECT count(*) FROM sqlite_master;");
         // A database the user may only read still serves reads; its writes fail with the value's
         // name in the message.
+        // In WAL mode a commit is atomic without a flush of its own; the log is flushed at
+        // checkpoints, so a crash loses at most the newest writes, never tears one.
+        exec("PRAGMA synchronous=NORMAL;");
         const int wal = sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         if (wal != SQLITE_OK && (wal & 0xFF) != SQLITE_READONLY) fail("cannot use the database", {}, {}, wal);
-        exec("PRAGMA synchronous=NORMAL;");
         Stmt check(*this, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values');", {}, {});
         check.step("cannot read");
         if (sqlite3_column_int(check.s, 0) != 2) exec(kSchema);

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 std::string folderWithSeparator(const fs::path& p) {
     std::string folder = p.parent_path().string();
-    if (folder.empty()) folder = ".";
-    if (folder.back() != '/') folder += '/';
+    if (folder.empty()) return std::string("./");
+    if (folder.back() != '/') folder.push_back('/');
     return folder;
 }
 
@@ -24,6 +24,22 @@ bool createFolderOneLevel(const fs::path& folder) {
     if (fs::is_directory(f, ec)) return true;
     return fs::create_directory(f, ec) && !ec;
 }
+
+namespace {
+// Every apply rewrites all five mirror files; rewriting one that already holds these bytes would
+// only cost a flush to disk, so such a file is left as it is.
+void writeIfChanged(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == bytes.size() && !ec) {
+        try {
+            if (readWholeFile(path) == bytes) return;
+        } catch (const std::exception&) {
+            // unreadable: replace it
+        }
+    }
+    writeFileAtomically(path, bytes);
+}
+}  // namespace
 
 TuiProfile::TuiProfile(std::shared_ptr<RegistryStore> store) : store_(std::move(store)) {}
 
@@ -113,7 +129,7 @@ bool TuiProfile::SaveStreamToFile() {
     if (!proceed(OnBeforeSaveToFile)) return false;
     if (FFilePath.empty()) return false;
     if (FFilePath.back() != '/') FFilePath += '/';
-    writeFileAtomically(FFilePath + FFileName, FMemoryStream);
+    writeIfChanged(FFilePath + FFileName, FMemoryStream);
     if (OnAfterSaveToFile) OnAfterSaveToFile(FMemoryStream);
     return true;
 }
@@ -121,7 +137,7 @@ bool TuiProfile::SaveStreamToFile() {
 bool TuiProfile::SaveStreamToFile(const fs::path& strFileWithPath) {
     if (!createFolderOneLevel(folderWithSeparator(strFileWithPath))) return false;
     if (!proceed(OnBeforeSaveToFile)) return false;
-    writeFileAtomically(strFileWithPath, FMemoryStream);
+    writeIfChanged(strFileWithPath, FMemoryStream);
     if (OnAfterSaveToFile) OnAfterSaveToFile(FMemoryStream);
     return true;
 }

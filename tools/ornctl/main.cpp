@@ -16,7 +16,7 @@ void printOverview(std::ostream& o) {
          "Commands:\n";
     for (const Command* c : CommandTable::all()) {
         std::string head = commandName(*c) + (c->arguments.empty() ? "" : " " + c->arguments);
-        if (head.size() < 26) head.resize(26, ' ');
+        if (head.size() < 30) head.resize(30, ' ');
         o << "  " << head << " " << c->summary << "\n";
     }
     o << "\nExit status: 0 success, 1 failure, 2 usage error, 3 profile file of another version.\n";

@@ -1,8 +1,6 @@
 #include "common/device/DeviceEncoders.h"
 
 #include <bit>
-#include <chrono>
-#include <ctime>
 #include <cstring>
 
 #include "common/records/KeyCode.h"
@@ -172,15 +170,6 @@ std::array<Byte, 8> EncodeDateTime(double days) {
     std::array<Byte, 8> out;
     for (int i = 0; i < 8; ++i) out[i] = static_cast<Byte>(bits >> (8 * i));
     return out;
-}
-
-double NowAsDateTime() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    // Days from 1899-12-30 to 1970-01-01 are 25569; the local wall clock is what is recorded.
-    const double seconds = static_cast<double>(t) + static_cast<double>(local.tm_gmtoff);
-    return 25569.0 + seconds / 86400.0;
 }
 
 }  // namespace orn

@@ -50,7 +50,5 @@ MacroImages EncodeMacroImages(const TMACROKEYINFOLIST& list);
 Byte ReportRateCode(const TMouseProfileInfo& profile);
 // A date-time (days since 1899-12-30) as the 8 little-endian bytes of a double.
 std::array<Byte, 8> EncodeDateTime(double days);
-// Now, in local time, in that convention.
-double NowAsDateTime();
 
 }  // namespace orn

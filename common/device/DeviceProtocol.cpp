@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "common/storage/VendorCollection.h"
+
 namespace orn {
 
 namespace {
@@ -12,9 +14,18 @@ namespace {
 constexpr std::size_t kMaxPayload = 2048;
 constexpr std::chrono::milliseconds kProfilePause{100};
 
+}  // namespace
+
+USAGE_AND_PAGE MouseCollection() {
+    const VendorUsagePair p = VendorCollectionUsage();
+    return p.usagePage == 0 && p.usage == 0 ? kVendorCollection : USAGE_AND_PAGE{p.usage, p.usagePage};
+}
+
+namespace {
+
 Cardinal exchangeSet(TuiHIDData& hid, std::span<const Byte> report) {
     auto p = std::make_unique<THIDDataParam>();
-    p->UsageAndPage = kVendorCollection;
+    p->UsageAndPage = MouseCollection();
     std::copy(report.begin(), report.end(), p->Data.Bytes.begin());
     p->Data.DATASIZE = static_cast<Cardinal>(report.size());
     return hid.HidFindAndSetFeatureReport(*p);
@@ -81,7 +92,7 @@ Cardinal ReadDeviceBlock(TuiHIDData& hid, std::span<Byte> destination, Word addr
         return e;
     const ReportChoice c = ChooseFeatureReport(destination.size() + 8);
     auto p = std::make_unique<THIDDataParam>();
-    p->UsageAndPage = kVendorCollection;
+    p->UsageAndPage = MouseCollection();
     p->Data.ReportID() = c.id;
     p->Data.DATASIZE = static_cast<Cardinal>(c.size);
     const Cardinal e = hid.HidFindAndGetFeatureReport(*p);

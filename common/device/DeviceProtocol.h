@@ -24,6 +24,10 @@ constexpr Word ledBlock(int p) { return static_cast<Word>(0x00F1 + 256 * p); }
 constexpr Word macroImage(int m) { return static_cast<Word>(0x0500 + 200 * m); }
 }  // namespace devmem
 
+// The vendor collection the profile manager set for the process (the mouse's own pair before
+// any manager was created).
+USAGE_AND_PAGE MouseCollection();
+
 enum DeviceCommand : Byte { kCmdProfile = 1, kCmdWrite = 2, kCmdRead = 3, kCmdLED = 4, kCmdLift = 5, kCmdUpdate = 6 };
 
 // What the profile writers do between writes: let the owner's pending events run, and pause.

@@ -1,0 +1,134 @@
+#include "config/ApplySequence.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <thread>
+
+#include "common/device/DeviceEncoders.h"
+#include "common/device/DeviceProtocol.h"
+#include "common/device/TuiThread.h"
+#include "common/storage/DMUnit.h"
+#include "common/storage/FactoryDefaults.h"
+
+namespace orn {
+
+namespace {
+
+constexpr std::chrono::milliseconds kFinalPause{100};
+
+void pumpOnce(const ApplyHooks& h) {
+    if (h.pump) h.pump();
+}
+
+// Every slot whose number some button of a stored profile uses.
+std::bitset<kMacroSlots> slotsInUse(TDM& dm) {
+    std::bitset<kMacroSlots> used;
+    for (int m : dm.GetAllProfilesMacroIndexList())
+        if (m >= 0 && m < kMacroSlots) used.set(static_cast<std::size_t>(m));
+    return used;
+}
+
+std::unique_ptr<TMACROKEYINFOLIST> toDeviceList(const std::vector<TMACROKEYINFO>& macros) {
+    if (macros.size() > static_cast<std::size_t>(kMacroSlots))
+        throw DeviceValueError("the macro set holds " + std::to_string(macros.size()) +
+                               " macros; the mouse has 30 macro slots");
+    auto list = std::make_unique<TMACROKEYINFOLIST>();
+    std::memset(list.get(), 0, sizeof *list);
+    std::copy(macros.begin(), macros.end(), list->MacroInfos);
+    list->nMacroInfoCount = static_cast<Word>(macros.size());
+    return list;
+}
+
+// Everything that will be encoded, encoded once before the first write so that a value that
+// does not fit is refused while the mouse is still untouched.
+void checkEncodable(TDM& dm, const std::vector<TMACROKEYINFO>& macros) {
+    auto copy = std::make_unique<TMouseProfileInfo>();
+    for (int i = 0; i < kProfileSlots; ++i) {
+        if (!dm.IsProfileChanged(i) && i != dm.FProfileIndex) continue;
+        if (!dm.ReadProfileInfo(*copy, i)) continue;
+        PrepareButtonBlockCopy(*copy);
+        EncodeButtonBlock(*copy);
+        EncodeCPIBlock(*copy);
+    }
+    EncodeMacroImages(*toDeviceList(macros), slotsInUse(dm));
+}
+
+}  // namespace
+
+ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
+    TDM& dm = t.dm;
+    TuiHIDData& hid = t.hid;
+
+    // 1. Save everything.
+    dm.SaveBackToCurrentProfileInfo();
+    dm.SaveCurrentProfileInfoToRegistry();
+    dm.SaveCurrentProfileInfoToFile();
+    dm.SaveBackAllProfileInfoToFile();
+    dm.SaveBackAllProfileInfoToRegistry();
+    dm.SaveBackToProfileGroupSettingInfo();
+    dm.SaveProfileGroupSettingInfoToRegistry();
+    if (h.saveMacroDatabase) h.saveMacroDatabase();
+    // 2.
+    if (h.clearUnsavedChanges) h.clearUnsavedChanges();
+    // 3. The desktop's pointer settings, in the worker thread.
+    if (t.desktop)
+        TuiThread::ThreadCallFunction(PointerSettingsMethod(t.desktop),
+                                      std::span(reinterpret_cast<const Byte*>(&t.pointer), sizeof t.pointer));
+    // 4. Presence.
+    auto presence = std::make_unique<THIDDataParam>();
+    presence->UsageAndPage = MouseCollection();
+    if (!hid.IsDeviceExist(*presence)) {
+        if (h.showWarning) h.showWarning(kApplyWarningTitle, kConnectMouseText);
+        return ApplyOutcome::MouseAbsent;
+    }
+    const std::vector<TMACROKEYINFO> macros = h.macroList ? h.macroList() : std::vector<TMACROKEYINFO>{};
+    try {
+        checkEncodable(dm, macros);
+    } catch (const DeviceValueError& e) {
+        if (h.showWarning) h.showWarning(kApplyWarningTitle, std::string("Cannot apply: ") + e.what() + ".");
+        return ApplyOutcome::Refused;
+    }
+
+    const DevicePacing pacing{h.pump, h.sleep};
+    // 5.-7.
+    SendUpdateStateCommand(hid, 0);
+    if (h.startProgress) h.startProgress();
+    const auto time = EncodeDateTime(h.now ? h.now() : NowAsDateTime());
+    WriteDeviceBlock(hid, time, devmem::kTime);
+    // 8. Keep the CPI level the user chose with the mouse's DPI button.
+    int cpiIndex = 0;
+    if (ReadActiveCPIIndex(hid, cpiIndex) != 0) cpiIndex = 0;
+    dm.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = cpiIndex;
+    dm.SaveBackToCurrentProfileInfo();
+    dm.SaveCurrentProfileInfoToRegistry();
+    // 9. Changed profiles.
+    auto profile = std::make_unique<TMouseProfileInfo>();
+    for (int i = 0; i < kProfileSlots; ++i) {
+        if (!dm.IsProfileChanged(i)) continue;
+        dm.ReadProfileInfo(*profile, i);
+        WriteProfileToDevice(hid, *profile, i, pacing);
+        WriteDeviceByte(hid, ReportRateCode(*profile), devmem::reportRate(i));
+        dm.SetProfileChanged(i, false);
+        pumpOnce(h);
+    }
+    // 10. The macros that some button uses.
+    const MacroImages images = EncodeMacroImages(*toDeviceList(macros), slotsInUse(dm));
+    for (int m = 0; m < kMacroSlots; ++m)
+        if (images.lengths[m] > 0)
+            WriteDeviceBlock(hid, std::span(images.images[m]).first(static_cast<std::size_t>(images.lengths[m])),
+                             devmem::macroImage(m));
+    // 11.-13.
+    WriteDeviceByte(hid, static_cast<Byte>(dm.FProfileIndex), devmem::kActiveProfile);
+    pumpOnce(h);
+    SendUpdateStateCommand(hid, 1);
+    pumpOnce(h);
+    SendProfileCommand(hid, 1, 0);
+    pumpOnce(h);
+    pacing.doSleep(kFinalPause);
+    // 14.
+    if (h.notifyMonitor) h.notifyMonitor(dm.FProfileIndex);
+    return ApplyOutcome::Applied;
+}
+
+}  // namespace orn

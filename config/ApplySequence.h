@@ -1,0 +1,60 @@
+// The apply: saves every profile and setting through the profile manager, hands the pointer
+// settings to the desktop, and writes to the mouse every changed profile, the macros in use, the
+// time and the active profile. The configuration window supplies what belongs to it as hooks.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/device/PointerSettings.h"
+#include "common/device/TuiHIDData.h"
+#include "common/records/Records.h"
+
+namespace orn {
+
+class TDM;
+
+inline constexpr const char* kApplyWarningTitle = "Warning";
+inline constexpr const char* kConnectMouseText = "Please connect your mouse device before apply new settings!";
+
+struct ApplyHooks {
+    // Let the window's pending events run once (timers, repaints, messages).
+    std::function<void()> pump;
+    // Pause; empty = sleep the thread.
+    std::function<void(std::chrono::milliseconds)> sleep;
+    // Save the macro database.
+    std::function<void()> saveMacroDatabase;
+    // The macros of the current macro set, in slot order.
+    std::function<std::vector<TMACROKEYINFO>()> macroList;
+    // The window clears its unsaved-changes flag.
+    std::function<void()> clearUnsavedChanges;
+    // The window starts its progress display.
+    std::function<void()> startProgress;
+    // A warning dialog; title and text are untranslated (the window translates them).
+    std::function<void(const std::string& title, const std::string& text)> showWarning;
+    // Tell the monitor to reload (0x1B7B, wParam 1, lParam = profile index); waits until handled.
+    std::function<void(int profileIndex)> notifyMonitor;
+    // "Now" as a date-time for the time stamp; empty = the local clock.
+    std::function<double()> now;
+};
+
+struct ApplyTarget {
+    TDM& dm;
+    TuiHIDData& hid;
+    TPointerSettings pointer{};
+    std::shared_ptr<DesktopSettingsSink> desktop;  // null: nothing is handed to the desktop
+};
+
+enum class ApplyOutcome {
+    Applied,
+    MouseAbsent,  // warned, nothing sent
+    Refused,      // a value does not fit its device field: warned, nothing sent
+};
+
+// Returns Applied when the mouse was written. Errors of the storage layer propagate.
+ApplyOutcome ApplyToDevice(ApplyTarget target, const ApplyHooks& hooks);
+
+}  // namespace orn

@@ -79,7 +79,8 @@ bool X11Capture::start() {
     XIEventMask mask{XIAllDevices, sizeof bits, bits};
     XISelectEvents(dpy_, DefaultRootWindow(dpy_), &mask, 1);
     refreshDevices();
-    XFlush(dpy_);
+    // Selected before EnableKeyboardHook returns, so no later input is missed.
+    XSync(dpy_, False);
 
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     {

@@ -27,7 +27,7 @@ int topMargin(const TMenuParams* p) { return p ? p->BGMargins.top() : 0; }
 
 TuiMenuBox::TuiMenuBox(TuiMenuItemsEx* level, QWidget* parent) : QWidget(parent), level_(level) {
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);  // keys come through a keyboard grab, never by focus
+    setFocusPolicy(Qt::NoFocus);  // keys are handed over by the menu, never by focus
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -92,7 +92,7 @@ void TuiMenuBox::hoverItem(int index) {
         const QRect holder(window()->mapToGlobal(QPoint(0, 0)), window()->size());
         item->SubItems().ShowAt(target, holder, vgPlacementRight, nullptr);
     } else {
-        grabKeyboard();
+        level_->RootMenu()->SetKeyboardBox(this);
     }
 }
 
@@ -268,7 +268,6 @@ TuiMenuPopup::TuiMenuPopup(TuiMenuItemsEx* level, QWidget* parent)
 void TuiMenuPopup::resizeEvent(QResizeEvent*) { box_->setGeometry(rect()); }
 
 void TuiMenuPopup::hideEvent(QHideEvent*) {
-    if (box_ == QWidget::keyboardGrabber()) box_->releaseKeyboard();
     if (level_) level_->RootMenu()->NotifyClosed(level_);
 }
 

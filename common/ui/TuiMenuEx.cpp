@@ -53,7 +53,7 @@ void TuiMenuEx::show(QWidget* target, TvgPlacement placement, const QRectF* plac
     const QRect targetGlobal(target->mapToGlobal(QPoint(0, 0)), target->size());
     const QRect holder(popupParent_->mapToGlobal(QPoint(0, 0)), popupParent_->size());
     items_->ShowAt(targetGlobal, holder, placement, placementRectangle);
-    if (TuiMenuBox* box = items_->Box()) box->grabKeyboard();
+    keyboardBox_ = items_->Box();
 }
 
 void TuiMenuEx::CloseAll() {
@@ -108,6 +108,13 @@ bool TuiMenuEx::eventFilter(QObject* watched, QEvent* event) {
         CloseAll();
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         CloseAll();
+    } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        TuiMenuBox* box = keyboardBox_ && keyboardBox_->isVisible() ? keyboardBox_.data() : items_->Box();
+        if (box && box->isVisible() && watched != box) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) QCoreApplication::sendEvent(box, event);
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

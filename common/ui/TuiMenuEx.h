@@ -78,6 +78,9 @@ public:
     void PerformClick(TuiMenuItemEx* item);
     void NotifyClosed(TuiMenuItemsEx* level);
     void LevelShown();
+    // The box that takes the keys typed while the menu is open (no keyboard grab: keys reach the
+    // menu while one of the program's windows is active).
+    void SetKeyboardBox(TuiMenuBox* box) { keyboardBox_ = box; }
 
 signals:
     void itemsClick(std::uint32_t itemId);
@@ -92,6 +95,7 @@ private:
 
     std::unique_ptr<TuiMenuItemsEx> items_;
     QPointer<QWidget> popupParent_;
+    QPointer<TuiMenuBox> keyboardBox_;
     bool filtering_ = false;
 };
 

@@ -215,8 +215,15 @@ TEST_F(MenuTest, KeysMoveTheSelectionAndNeverClick) {
     EXPECT_TRUE(clicks.empty());
     EXPECT_TRUE(menu.IsMenuOpen());
     EXPECT_EQ(menu.Items().ItemIndex, 12);
+    // Keys typed into the program's window while the menu is open go to the menu.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(&host, &end);
+    EXPECT_EQ(top->ItemIndex(), 16);
     key(top, Qt::Key_Escape);
     EXPECT_FALSE(menu.IsMenuOpen());
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(&host, &home);
+    EXPECT_EQ(top->ItemIndex(), 16);  // closed: the window has its keys back
 }
 
 TEST_F(MenuTest, APressOutsideClosesTheMenu) {

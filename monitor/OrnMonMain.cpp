@@ -1,0 +1,219 @@
+#include "monitor/OrnMonMain.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#include "common/input/uiHook.h"
+#include "common/storage/DMUnit.h"
+#include "common/storage/Paths.h"
+#include "common/storage/ProfileIdValue.h"
+#include "common/storage/StorageError.h"
+#include "common/storage/VendorCollection.h"
+#include "common/ui/MonitorLanguageTable.h"
+#include "common/ui/Translate.h"
+#include "common/ui/TuiLanguage.h"
+#include "common/ui/messaging/WindowMessages.h"
+#include "monitor/AboutPage.h"
+#include "monitor/core/InputReportHandler.h"
+
+// Off unless QT_LOGGING_RULES="orn.monitor.debug=true": a debugger-only trace.
+Q_LOGGING_CATEGORY(lcMonitor, "orn.monitor", QtWarningMsg)
+
+namespace orn {
+
+namespace {
+constexpr int kRescanDelayMs = 1500;
+
+QString tr8(const char* text) { return ui::Translate(QString::fromUtf8(text)); }
+}  // namespace
+
+TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), dm_(dm) {
+    setObjectName("OrnMonMain");
+    setWindowTitle(QString::fromUtf8(kMonitorCaption.data(), kMonitorCaption.size()));
+    setFixedSize(504, 400);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+
+    endpoint_ = std::make_unique<LocalEndpoint>(
+        LocalEndpoint::Options{std::string(kMonitorClass), std::string(kMonitorCaption), {}, {}},
+        [this](const WindowMessage& m) { return WndProc(m); });
+    endpointNotifier_ = new QSocketNotifier(endpoint_->fd(), QSocketNotifier::Read, this);
+    connect(endpointNotifier_, &QSocketNotifier::activated, this, [this] { endpoint_->dispatch(); });
+
+    MyPopupMenu = new QMenu(this);
+    Config1 = MyPopupMenu->addAction("Config", this, &TOrnMonMain::Config1Click);
+    About1 = MyPopupMenu->addAction("About", this, &TOrnMonMain::About1Click);
+    About1->setVisible(false);
+    Exit1 = MyPopupMenu->addAction("Exit", this, &TOrnMonMain::Exit1Click);
+    TrayIcon1 = new QSystemTrayIcon(this);
+    TrayIcon1->setContextMenu(MyPopupMenu);
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger) TrayIcon1Click();
+    });
+
+    TimerDeviceArrial = new QTimer(this);
+    TimerDeviceArrial->setInterval(kRescanDelayMs);
+    connect(TimerDeviceArrial, &QTimer::timeout, this, &TOrnMonMain::TimerDeviceArrialTimer);
+
+    TuiHIDData::Options hid;
+    hid.transport = options.hidTransport;
+    hid.executor = &loop_;
+    uiHIDData1 = std::make_unique<TuiHIDData>(hid);
+    uiHIDData1->FastOnData = false;
+    uiHIDData1->OnData = [this](const std::string& id, const std::string& path, Byte reportId, const Byte* data,
+                                Word size) { uiHIDData1Data(id, path, reportId, data, size); };
+
+    ui::TuiLanguageOptions lang;
+    lang.builtIn = &monitorBuiltInLanguages();
+    uiLanguage1 = new ui::TuiLanguage(this, lang);
+    uiHook1 = std::make_unique<TuiHook>(loop_, this);  // created with the window, never started
+
+    about_ = new AboutPage(this, [this] { hide(); });
+    audio_ = std::make_unique<TMicrophoneMute>(
+        [this](std::string_view text) {
+            QMessageBox::warning(this, QString(), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+        },
+        options.mixer ? std::move(options.mixer) : makeAlsaMicrophoneMixer());
+
+    // FormCreate
+    ApplyLanguageAndTexts();
+    audio_->SetUpEndpoint();
+    TrayIcon1->setIcon(monitorIcon());
+    TrayIcon1->setVisible(true);
+}
+
+// FormDestroy: no reader may outlive the window.
+TOrnMonMain::~TOrnMonMain() {
+    if (uiHIDData1) uiHIDData1->HidStopRead();
+}
+
+void TOrnMonMain::ApplyLanguageAndTexts() {
+    const int wanted = dm_.FAllProfileSettingInfo.CurrentLanguage;
+    if (uiLanguage1->GetLanguageIndexByShortID(uiLanguage1->Lang()) != wanted)
+        uiLanguage1->setLang(uiLanguage1->GetLanguageShortIDByIndex(wanted));
+    Config1->setText(tr8("Config"));
+    About1->setText(tr8("About"));
+    Exit1->setText(tr8("Exit"));
+    TrayIcon1->setToolTip(tr8("ORN Quellrider TZ740 Gaming Mouse Driver"));
+    QApplication::setApplicationDisplayName(tr8("ORN Quellrider TZ740 Gaming Mouse Monitor"));
+    about_->retranslate(ui::currentLanguageId());
+}
+
+// ---- device arrival and re-scan ----
+
+void TOrnMonMain::uiHIDEvent1DeviceArrival() {
+    // Arrivals within the interval merge into one re-scan.
+    TimerDeviceArrial->stop();
+    TimerDeviceArrial->start();
+}
+
+void TOrnMonMain::TimerDeviceArrialTimer() {
+    TimerDeviceArrial->stop();
+    ++rescans_;
+    uiHIDData1->HidStopRead();
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    const VendorUsagePair pair = VendorCollectionUsage();
+    uiHIDData1->HidFindAndReadDevice(USAGE_AND_PAGE{pair.usage, pair.usagePage}, "*");
+}
+
+void TOrnMonMain::uiHIDData1Data(const std::string&, const std::string&, Byte reportId, const Byte* data, Word size) {
+    const auto code = recogniseInputReport(reportId, std::span<const Byte>(data, size));
+    if (!code) return;
+    if (reportId == 7) qCDebug(lcMonitor).noquote() << "KeyIndex = " + QString::number(*code) + " postmessage record!";
+    endpoint_->postToSelf({kMsgDeviceInput, *code, 1});
+}
+
+// ---- messages ----
+
+std::int64_t TOrnMonMain::WndProc(const WindowMessage& m) {
+    try {
+        switch (m.message) {
+        case kMsgProfilesChanged:
+            reloadProfiles();
+            WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(m.lParam));
+            return 1;
+        case kMsgLanguageChanged:
+            reloadProfiles();
+            ApplyLanguageAndTexts();
+            return 1;
+        case kMsgDeviceInput:
+            onDeviceInput(m.wParam);
+            return 0;
+        case kMsgShowWindow:
+            if (m.wParam != 0) show();
+            return 0;
+        case kMsgSetForeground:
+            if (isVisible()) {
+                raise();
+                activateWindow();
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    } catch (const StorageError& e) {
+        showStorageError(e);
+        return 0;
+    }
+}
+
+void TOrnMonMain::reloadProfiles() {
+    dm_.LoadProfileGroupSettingInfoFromRegistry();
+    dm_.LoadAllProfileInfoFromRegistry();
+    dm_.SwitchToProfile(dm_.FAllProfileSettingInfo.CurrentGame);
+    dm_.LoadCurrentProfileInfoFromRegistry();
+}
+
+void TOrnMonMain::onDeviceInput(std::int64_t wParam) {
+    const DeviceInputAction action = actionForDeviceInput(wParam, dm_.FCurrentProfileInfo);
+    if (action.kind == DeviceInputAction::Kind::ToggleMicrophone) {
+        MicrophoneMute();
+    } else if (action.kind == DeviceInputAction::Kind::SwitchProfile) {
+        WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(action.profile));
+        if (const auto cfg = findWindow(kConfigClass, ""))
+            endpoint_->send(*cfg, {kMsgMouseProfileSwitched, action.profile, 0});
+    }
+}
+
+void TOrnMonMain::MicrophoneMute() { audio_->MicrophoneMute(); }
+
+// A registry failure must not end the resident monitor; the user sees it, the loop goes on.
+void TOrnMonMain::showStorageError(const std::exception& e) {
+    auto* box = new QMessageBox(QMessageBox::Critical, QString(), QString::fromUtf8(e.what()), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+// ---- tray ----
+
+void TOrnMonMain::TrayIcon1Click() { Config1Click(); }
+
+void TOrnMonMain::Config1Click() {
+    if (const auto cfg = findWindow("", kConfigCaption)) {
+        postMessage(*cfg, {kMsgShowWindow, 1, 0});
+        postMessage(*cfg, {kMsgSetForeground, 0, 0});
+        return;
+    }
+    const QString folder = QString::fromStdString(programFolder().string());
+    QProcess::startDetached(folder + "/OrnCfg", {}, folder);  // a failed start is not reported
+}
+
+void TOrnMonMain::About1Click() {
+    show();
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    raise();
+    activateWindow();
+}
+
+void TOrnMonMain::Exit1Click() {
+    if (const auto cfg = findWindow("", kConfigCaption)) postMessage(*cfg, {kMsgCloseConfig, 0, 0});
+    QCoreApplication::quit();
+}
+
+}  // namespace orn

@@ -1,0 +1,85 @@
+// The monitor's main window: hidden, with its about page; the tray icon and menu; the reader of
+// the mouse's input reports; the endpoint through which the configuration program reaches it.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+#include "common/device/HidTransport.h"
+#include "common/device/TuiHIDData.h"
+#include "common/ui/messaging/LocalEndpoint.h"
+#include "monitor/QtEventLoop.h"
+#include "monitor/core/MicrophoneMute.h"
+
+namespace orn {
+class TDM;
+class TuiHook;
+namespace ui {
+class TuiLanguage;
+}
+
+class AboutPage;
+
+struct TOrnMonOptions {
+    std::shared_ptr<HidTransport> hidTransport;  // null: hidraw and the emulated mice
+    std::unique_ptr<MicrophoneMixer> mixer;      // null: the ALSA mixer
+};
+
+class TOrnMonMain : public QWidget {
+    Q_OBJECT
+public:
+    // `dm` outlives the window. Throws MessagingError when the endpoint cannot be created.
+    explicit TOrnMonMain(TDM& dm, TOrnMonOptions options = {});
+    ~TOrnMonMain() override;
+
+    // Handles one message of the local channel; the result goes back to a sender.
+    std::int64_t WndProc(const WindowMessage& message);
+
+    // The re-scan after device arrivals.
+    void uiHIDEvent1DeviceArrival();
+    void TimerDeviceArrialTimer();
+    void uiHIDData1Data(const std::string& deviceId, const std::string& devicePath, Byte reportId, const Byte* data,
+                        Word size);
+
+    void TrayIcon1Click();
+    void Config1Click();
+    void About1Click();
+    void Exit1Click();
+
+    void MicrophoneMute();
+    void ApplyLanguageAndTexts();
+
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QMenu* MyPopupMenu = nullptr;
+    QAction* Config1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QTimer* TimerDeviceArrial = nullptr;
+    TMicrophoneMute& microphone() { return *audio_; }
+    LocalEndpoint& endpoint() { return *endpoint_; }
+    int rescans() const { return rescans_; }
+
+private:
+    void reloadProfiles();
+    void onDeviceInput(std::int64_t wParam);
+    void showStorageError(const std::exception& e);
+
+    TDM& dm_;
+    QtEventLoop loop_;
+    std::unique_ptr<LocalEndpoint> endpoint_;
+    QSocketNotifier* endpointNotifier_ = nullptr;
+    std::unique_ptr<TuiHIDData> uiHIDData1;
+    ui::TuiLanguage* uiLanguage1 = nullptr;
+    std::unique_ptr<TuiHook> uiHook1;
+    std::unique_ptr<TMicrophoneMute> audio_;
+    AboutPage* about_ = nullptr;
+    int rescans_ = 0;
+};
+
+}  // namespace orn

@@ -1,0 +1,190 @@
+// The monitor's window in this process, headless: the real endpoint, an emulated mouse on its
+// socket, a private PulseAudio daemon and the real registry store in a temporary home.
+#include "MonitorFixture.h"
+
+#include "../messaging/EndpointFixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "common/storage/ConfigOptions.h"
+#include "common/storage/DMUnit.h"
+#include "common/storage/ProfileIdValue.h"
+#include "common/ui/messaging/WindowMessages.h"
+#include "monitor/OrnMonMain.h"
+
+namespace orn {
+namespace {
+
+class OrnMonWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        daemon = std::make_unique<test::PulseDaemon>(home.root() / "pulse", std::vector<std::string>{
+                                                                               "module-null-source source_name=testmic"});
+        ASSERT_TRUE(daemon->ready());
+        EmuServer::Options eo;
+        eo.folder = home.emuFolder();
+        std::filesystem::create_directories(eo.folder);
+        mouse = std::make_unique<EmuServer>(eo);
+        mouse->start();
+        dm = std::make_unique<TDM>();
+    }
+    void TearDown() override {
+        window.reset();
+        dm.reset();
+        mouse.reset();
+        daemon.reset();
+    }
+    TOrnMonMain& open() {
+        TOrnMonOptions o;
+        o.hidTransport = std::make_shared<EmuTransport>(home.emuFolder());
+        window = std::make_unique<TOrnMonMain>(*dm, std::move(o));
+        return *window;
+    }
+    // Start reading as the re-scan timer does.
+    void startReading() { window->TimerDeviceArrialTimer(); }
+    std::optional<std::uint32_t> profileId() { return dm->Store().readDword(kProfileIdKey, kProfileIdValueName); }
+    // Reports are handled in order: once the effect of a later profile report is seen, every
+    // earlier report has been handled.
+    void settle(int profile) {
+        mouse->switchProfile(profile);
+        ASSERT_TRUE(test::runQtUntil([&] { return profileId() == std::uint32_t(profile); }));
+    }
+
+    test::TempHome home;
+    std::unique_ptr<test::PulseDaemon> daemon;
+    std::unique_ptr<EmuServer> mouse;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TOrnMonMain> window;
+};
+
+TEST_F(OrnMonWindow, MuteButtonTogglesTheMicrophoneAndOtherButtonsDoNothing) {
+    dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
+    dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[2].FunctionIndex = 15;
+    open();
+    ASSERT_EQ(window->microphone().EndpointName(), "testmic");
+    startReading();
+
+    mouse->pressKey(3);
+    ASSERT_TRUE(test::runQtUntil([&] { return window->microphone().ChangeNotifications() >= 1; }));
+    EXPECT_TRUE(daemon->sourceMuted("testmic"));
+    const unsigned afterFirst = window->microphone().ChangeNotifications();
+
+    mouse->pressKey(2);  // a button without the function
+    settle(1);
+    EXPECT_TRUE(daemon->sourceMuted("testmic"));
+    EXPECT_EQ(window->microphone().ChangeNotifications(), afterFirst);
+
+    mouse->pressKey(3);
+    ASSERT_TRUE(test::runQtUntil([&] { return window->microphone().ChangeNotifications() > afterFirst; }));
+    EXPECT_FALSE(daemon->sourceMuted("testmic"));
+}
+
+// The mouse's profile button: "ProfileID" is written and the configuration window is told with
+// 0x1B80; its handler sends 0x1B7B back while the monitor still waits, and both complete.
+TEST_F(OrnMonWindow, ProfileChangeReachesTheConfigurationWindowAndItsAnswerComesBack) {
+    open();
+    startReading();
+    std::atomic<int> received{-1};
+    std::atomic<std::int64_t> answer{-100};
+    const std::string folder = defaultEndpointFolder();
+    test::ServedEndpoint cfg({std::string(kConfigClass), std::string(kConfigCaption), folder, {}},
+                             [&](LocalEndpoint& self, const WindowMessage& m) -> std::int64_t {
+                                 if (m.message != kMsgMouseProfileSwitched) return 0;
+                                 received = static_cast<int>(m.wParam);
+                                 const auto mon = findWindow(kMonitorClass, "", folder);
+                                 answer = mon ? self.send(*mon, {kMsgProfilesChanged, 1, m.wParam}).value_or(-1) : -2;
+                                 return 5;
+                             });
+    mouse->switchProfile(3);
+    ASSERT_TRUE(test::runQtUntil([&] { return answer != -100; }));
+    EXPECT_EQ(received, 3);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(profileId(), 3u);
+}
+
+// 0x1B7B reloads in order: settings group, all settings, switch to CurrentGame, that slot.
+TEST_F(OrnMonWindow, ProfilesChangedReloadsFromTheRegistry) {
+    open();
+    {
+        TDM cfg;  // the configuration program's manager
+        TMouseProfileInfo p{};
+        cfg.ReadProfileInfo(p, 2);
+        p.ConfigInfo.ButtonFuncInfo[5].FunctionIndex = 28;
+        cfg.SaveBackToProfileInfo(p, 2);
+        cfg.SaveProfileInfoToRegistry(2);
+        cfg.SwitchToProfile(2);
+        cfg.SaveBackAllProfileSettingInfo();
+    }
+    std::optional<std::int64_t> result;
+    std::thread sender([&] {
+        result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgProfilesChanged, 1, 2});
+    });
+    test::runQtUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
+    sender.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dm->FProfileIndex, 2);
+    EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[5].FunctionIndex, 28);
+    EXPECT_EQ(profileId(), 2u);
+}
+
+TEST_F(OrnMonWindow, LanguageChangeRetranslatesTheTray) {
+    open();
+    EXPECT_EQ(window->Config1->text(), "Config");
+    {
+        TDM cfg;
+        cfg.FAllProfileSettingInfo.CurrentLanguage = 1;
+        cfg.SaveBackAllProfileSettingInfo();
+    }
+    std::optional<std::int64_t> result;
+    std::thread sender([&] { result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgLanguageChanged, 1, 0}); });
+    test::runQtUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
+    sender.join();
+    EXPECT_EQ(window->Config1->text(), QString::fromUtf8("设置"));
+    EXPECT_EQ(window->Exit1->text(), QString::fromUtf8("退出"));
+    EXPECT_FALSE(window->About1->isVisible());
+}
+
+TEST_F(OrnMonWindow, ArrivalsWithinTheIntervalGiveOneRescan) {
+    open();
+    for (int i = 0; i < 3; ++i) window->uiHIDEvent1DeviceArrival();
+    ASSERT_TRUE(test::runQtUntil([&] { return window->rescans() == 1; }));
+    EXPECT_FALSE(window->TimerDeviceArrial->isActive());
+}
+
+TEST_F(OrnMonWindow, ConfigShowsAnOpenConfigurationWindowAndExitClosesIt) {
+    open();
+    std::mutex lock;
+    std::vector<std::uint32_t> seen;
+    test::ServedEndpoint cfg({std::string(kConfigClass), std::string(kConfigCaption), defaultEndpointFolder(), {}},
+                             [&](LocalEndpoint&, const WindowMessage& m) -> std::int64_t {
+                                 std::lock_guard g(lock);
+                                 seen.push_back(m.message);
+                                 return 0;
+                             });
+    auto count = [&] {
+        std::lock_guard g(lock);
+        return seen.size();
+    };
+    window->TrayIcon1Click();
+    ASSERT_TRUE(test::runQtUntil([&] { return count() == 2; }));
+    QTimer::singleShot(0, window.get(), [&] { window->Exit1Click(); });
+    QCoreApplication::exec();  // Exit ends the loop
+    ASSERT_TRUE(test::runQtUntil([&] { return count() == 3; }));
+    std::lock_guard g(lock);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{kMsgShowWindow, kMsgSetForeground, kMsgCloseConfig}));
+}
+
+}  // namespace
+}  // namespace orn
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -25,7 +25,9 @@ std::optional<std::string> macroFileName(std::u16string_view macroName) {
 TMACROKEYINFO TuiMacroClass::LoadMacroFromFile(const std::filesystem::path& AMacroFile) {
     TMACROKEYINFO rec{};
     std::error_code ec;
-    if (!std::filesystem::exists(AMacroFile, ec)) return rec;
+    const bool exists = std::filesystem::exists(AMacroFile, ec);
+    if (ec) throw StorageError("cannot look up the macro file \"" + AMacroFile.string() + "\": " + ec.message());
+    if (!exists) return rec;
     std::ifstream in(AMacroFile, std::ios::binary);
     if (!in) throw StorageError("cannot open the macro file \"" + AMacroFile.string() + "\"");
     // Only the record's size is read; a shorter file leaves the rest zero.

@@ -21,6 +21,8 @@ public:
     TuiMacroClass(const TuiMacroClass&) = delete;
     TuiMacroClass& operator=(const TuiMacroClass&) = delete;
 
+    // Replace the list; the first macro becomes current. The editor is not rebuilt: call
+    // RebuildCurrentMacroAction (or SetMacroListIndex) before editing.
     void SetMacroKeyInfoList(const TMACROKEYINFOLIST& AMacroKeyInfoList);
     void SetMacroKeyInfoList(const std::vector<TMACROKEYINFO>& AMacroList);
     void GetMacroKeyInfoList(TMACROKEYINFOLIST& AMacroKeyInfoList) const;

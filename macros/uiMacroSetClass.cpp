@@ -28,6 +28,7 @@ TuiMacroSetClass::TuiMacroSetClass()
 void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacrosetDBFile) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(ABaseMacrosetDBFile, ec);
+    if (ec) failOn(ABaseMacrosetDBFile, ec.message());
     bool shortFile = false;
     if (exists) {
         const std::vector<std::uint8_t> bytes = readWholeFile(ABaseMacrosetDBFile);

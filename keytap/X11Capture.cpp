@@ -106,6 +106,7 @@ void X11Capture::stop() {
     ::close(wakeFd_);
     wakeFd_ = -1;
     grabbing_ = false;
+    waitingForIdle_ = false;
     grabbed_.clear();
     ownReplays_.clear();
     std::lock_guard lock(mutex_);
@@ -201,10 +202,23 @@ void X11Capture::refreshDevices() {
     if (info != nullptr) XIFreeDeviceInfo(info);
 }
 
+bool X11Capture::anyKeyDown() {
+    char keys[32] = {};
+    XQueryKeymap(dpy_, keys);
+    return std::any_of(std::begin(keys), std::end(keys), [](char c) { return c != 0; });
+}
+
 // Grabbing a slave device floats it for the grab: its keys reach only us, while the XTest
-// device, still attached, carries the events we let through.
+// device, still attached, carries the events we let through. The grab waits until no key is
+// held: a key pressed before it would be released on the floating device, and the desktop would
+// keep it down.
 void X11Capture::applyGrab() {
+    waitingForIdle_ = false;
     if (grabbing_ && haveXTest_) {
+        if (anyKeyDown()) {
+            waitingForIdle_ = true;
+            return;
+        }
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_KeyPress);
         XISetMask(bits, XI_KeyRelease);
@@ -260,6 +274,7 @@ void X11Capture::handleKey(const void* data, bool press) {
         }
     }
     const bool grabbed = grabbed_.count(raw->sourceid) != 0;
+    if (!press && waitingForIdle_) applyGrab();
     const auto map = MapXKeycode(keycode);
     if (!map) {
         if (grabbed) fakeKey(keycode, press);

@@ -39,8 +39,8 @@ void UnwatchEvents(TEventLoopLink& loop);
 // Makes Acquire load exactly this file (tests, the scriptable library); empty = normal search.
 void SetLibraryFile(std::filesystem::path file);
 
-// Shows "<name> can not be found!" to the user; the programs route it to a message box. The
-// default writes one line to stderr.
+// Shows "libkeytap.so can not be found!" with the caption "Error"; the programs route it to a
+// message box with the error icon. The default writes one line to stderr.
 using TErrorReporter = std::function<void(const std::string& text, const std::string& caption)>;
 void SetErrorReporter(TErrorReporter reporter);
 

@@ -236,6 +236,33 @@ TEST_F(OnXvfb, ComponentRecordsTypedKeys) {
     EXPECT_EQ(grabbed(), 0);
 }
 
+TEST_F(OnXvfb, GrabWaitsUntilNoKeyIsHeld) {
+    HookLibrary::SetLibraryFile({});
+    TestLoop loop;
+    TuiHook hook(loop);
+    ASSERT_TRUE(hook.DLLLoaded());
+    int releases = 0;
+    hook.OnRecordKeyboardSingleKey = [&](int, int, int state, int, const std::string&, bool&) {
+        releases += state == 0;
+    };
+    Library lib;
+    auto grabbed = lib.get<int (*)()>("KeytapGrabbedKeyboards");
+    ASSERT_NE(grabbed, nullptr);
+
+    const KeyCode shift = XKeysymToKeycode(typist_, XK_Shift_L);
+    XTestFakeKeyEvent(typist_, shift, True, CurrentTime);
+    XSync(typist_, False);
+    hook.RecordKeyboardSingleKey();
+    type(XK_a);  // a full key stroke while Shift is still held: no grab yet
+    ASSERT_TRUE(loop.pumpUntil([&] { return releases == 1; }));
+    EXPECT_EQ(grabbed(), 0);
+
+    XTestFakeKeyEvent(typist_, shift, False, CurrentTime);
+    XSync(typist_, False);
+    ASSERT_TRUE(loop.pumpUntil([&] { return releases == 2; }));
+    EXPECT_TRUE(loop.pumpUntil([&] { return grabbed() >= 1; }));
+}
+
 TEST(WithoutDisplay, EnablingFailsCleanly) {
     ::setenv("DISPLAY", ":65001", 1);
     Library lib;

@@ -148,6 +148,12 @@ void TDM::DataModuleCreate() {
     SwitchToProfile(FAllProfileSettingInfo.CurrentGame);
 }
 
+TuiProfile& TDM::currentComponent() const {
+    // FProfileIndex is public; a value set from outside the range must not index past the slots.
+    if (!IsProfileIndexInRange(FProfileIndex)) throw std::out_of_range("profile index " + std::to_string(FProfileIndex));
+    return *FProfileGroup[static_cast<std::size_t>(FProfileIndex)];
+}
+
 // ---- paths and lists ----
 
 std::string TDM::GetPersonalDocumentProfilePath() {
@@ -199,15 +205,17 @@ bool TDM::SwitchToProfileGroup(int AProfileGroupIndex) {
     if (!IsProfileGroupIndexInRange(AProfileGroupIndex)) return false;
     FProfileSettingGroup.CurrentProfileGroup = AProfileGroupIndex;
     FProfileGroupIndex = AProfileGroupIndex;
-    FProfileIndex = FProfileSettingGroup.ProfileIndexOfProfileGroup[AProfileGroupIndex];
-    SwitchToProfile(FProfileIndex);
+    int slot = FProfileSettingGroup.ProfileIndexOfProfileGroup[AProfileGroupIndex];
+    if (!IsProfileIndexInRange(slot)) slot = AProfileGroupIndex;  // the factory choice of the group
+    FProfileIndex = slot;
+    SwitchToProfile(slot);
     return true;
 }
 
 // ---- reading ----
 
 bool TDM::ReadCurrentProfileInfo() {
-    FProfileGroup[FProfileIndex]->ReadRecord(FCurrentProfileInfo);
+    currentComponent().ReadRecord(FCurrentProfileInfo);
     return true;
 }
 
@@ -218,7 +226,7 @@ bool TDM::ReadProfileInfo(TMouseProfileInfo& AProfileInfo, int AProfileIndex) {
 }
 
 bool TDM::LoadCurrentProfileInfoFromRegistry() {
-    TuiProfile& c = *FProfileGroup[FProfileIndex];
+    TuiProfile& c = currentComponent();
     const bool ok = c.LoadStreamFromRegistry();
     c.ReadRecord(FCurrentProfileInfo);
     return ok;
@@ -230,7 +238,7 @@ bool TDM::LoadProfileInfoFromRegistry(int AProfileIndex) {
 }
 
 bool TDM::LoadCurrentProfileInfoFromFile(const fs::path& AFile) {
-    TuiProfile& c = *FProfileGroup[FProfileIndex];
+    TuiProfile& c = currentComponent();
     const bool ok = c.LoadStreamFromFile(AFile);
     c.ReadRecord(FCurrentProfileInfo);
     return ok;
@@ -260,7 +268,7 @@ void TDM::LoadRecordMacroInfoFromRegistry() {
 // ---- writing back ----
 
 void TDM::SaveBackToCurrentProfileInfo() {
-    FProfileGroup[FProfileIndex]->WriteRecord(FCurrentProfileInfo);
+    currentComponent().WriteRecord(FCurrentProfileInfo);
     FProfileChanged[FProfileIndex] = true;
 }
 
@@ -276,7 +284,7 @@ void TDM::SaveBackToProfileGroupSettingInfo() { uiProfileSettingGroup.WriteRecor
 
 void TDM::SaveCurrentProfileInfoToRegistry() {
     SaveBackToCurrentProfileInfo();
-    FProfileGroup[FProfileIndex]->SaveStreamToRegistry();
+    currentComponent().SaveStreamToRegistry();
 }
 
 bool TDM::SaveProfileInfoToRegistry(int AProfileIndex) {
@@ -295,10 +303,10 @@ void TDM::SaveBackAllProfileInfoToFile() {
     for (int s = 0; s < kProfileSlots; ++s) FProfileGroup[s]->SaveStreamToFile();
 }
 
-bool TDM::SaveCurrentProfileInfoToFile() { return FProfileGroup[FProfileIndex]->SaveStreamToFile(); }
+bool TDM::SaveCurrentProfileInfoToFile() { return currentComponent().SaveStreamToFile(); }
 
 bool TDM::SaveCurrentProfileInfoToFile(const fs::path& AFile) {
-    return FProfileGroup[FProfileIndex]->SaveStreamToFile(AFile);
+    return currentComponent().SaveStreamToFile(AFile);
 }
 
 void TDM::SaveBackAllProfileSettingInfo() {
@@ -320,7 +328,7 @@ void TDM::SaveBackRecordMacroInfoToRegistry(const TMACROKEYINFO& ARecordMacroInf
 bool TDM::ChangeCurrentProfileFileNameAndPath(const fs::path& AProfileFilePath) {
     const std::string folder = folderWithSeparator(AProfileFilePath);
     const std::string name = AProfileFilePath.filename().string();
-    TuiProfile& c = *FProfileGroup[FProfileIndex];
+    TuiProfile& c = currentComponent();
     c.SetFileName(name);
     c.SetFilePath(folder);
     TProfileSetting& set = FProfileSettingGroup.ProfileSettingList[FProfileIndex];
@@ -344,7 +352,7 @@ bool TDM::IsProfileChanged(int AIndex) const {
 // ---- defaults ----
 
 void TDM::RestoreCurrentProfileInfoToDefault() {
-    TuiProfile& c = *FProfileGroup[FProfileIndex];
+    TuiProfile& c = currentComponent();
     c.RestoreToDefault();
     c.ReadRecord(FCurrentProfileInfo);
     FProfileChanged[FProfileIndex] = true;
@@ -362,7 +370,7 @@ void TDM::RestoreAllProfileInfoToDefault() {
         FProfileGroup[s]->RestoreToDefault();
         FProfileChanged[s] = true;
     }
-    FProfileGroup[FProfileIndex]->ReadRecord(FCurrentProfileInfo);
+    currentComponent().ReadRecord(FCurrentProfileInfo);
 }
 
 bool TDM::RestoreProfileGroupToDefault(int AProfileGroupIndex) {

@@ -135,6 +135,7 @@ public:
 
 private:
     void DataModuleCreate();
+    TuiProfile& currentComponent() const;
     void configureComponent(TuiProfile& c, const std::string& valueName);
     void copySettingGroupFromStream();
     void copyAllSettingsFromStream();

@@ -7,6 +7,7 @@
 
 #include "common/records/WideText.h"
 #include "common/storage/AtomicFile.h"
+#include "common/storage/ProfileIdValue.h"
 #include "common/storage/StorageError.h"
 #include "common/storage/VendorCollection.h"
 #include "tests/storage/FactoryProfileTables.h"
@@ -373,6 +374,23 @@ TEST_F(DMTest, DocumentFoldersAreCreatedOnDemand) {
     EXPECT_EQ(dm.GetPersonalDocumentMacroDatabasePath(),
               (home.root() / "fresh" / "Documents" / "Profile" / "MacroDB").string() + "/MacroSet.MSDB");
     EXPECT_TRUE(std::filesystem::is_directory(home.root() / "fresh" / "Documents" / "Profile" / "MacroDB"));
+}
+
+}  // namespace
+}  // namespace orn
+
+namespace orn {
+namespace {
+
+TEST(ProfileIdValue, WrittenOnlyUnderAnExistingKey) {
+    test::TempHome home;
+    RegistryStore s(home.db());
+    EXPECT_FALSE(WriteProfileIDValue(s, 3));
+    EXPECT_FALSE(s.keyExists("software\\OrnTZ740gmmouse"));  // not created by the helper
+    s.openKey("Software\\ORNTZ740GMMOUSE", true);
+    EXPECT_TRUE(WriteProfileIDValue(s, 3));
+    EXPECT_EQ(s.readRaw("software\\OrnTZ740gmmouse", "ProfileID"), (std::vector<std::uint8_t>{3, 0, 0, 0}));
+    EXPECT_EQ(s.valueInfo("software\\OrnTZ740gmmouse", "profileid").value().type, RegistryType::Dword);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace orn {
 
@@ -16,7 +17,16 @@ constexpr const char* kMouseSchema = "org.gnome.desktop.peripherals.mouse";
 
 class GnomeSink : public DesktopSettingsSink {
 public:
+    // Needs the schema and somewhere to write: a session bus for dconf, or a backend chosen
+    // explicitly (tests use the memory backend).
     static bool available() {
+        const char* backend = std::getenv("GSETTINGS_BACKEND");
+        const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        const bool writable = (backend && *backend) || (bus && *bus) ||
+                              (runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec));
+        if (!writable) return false;
         GSettingsSchemaSource* src = g_settings_schema_source_get_default();
         if (src == nullptr) return false;
         GSettingsSchema* s = g_settings_schema_source_lookup(src, kMouseSchema, TRUE);

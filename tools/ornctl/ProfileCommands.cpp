@@ -9,6 +9,7 @@
 #include "common/storage/StorageError.h"
 #include "tools/ornctl/ButtonText.h"
 #include "tools/ornctl/CommandTable.h"
+#include "tools/ornctl/DeviceLink.h"
 
 namespace orn::ornctl {
 namespace {
@@ -69,13 +70,17 @@ int importFile(Context& ctx, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int switchSlot(Context& ctx, const std::vector<std::string>& args) {
+int switchSlot(Context& ctx, std::vector<std::string> args) {
+    const bool trace = takeTraceOption(args);
+    expectArgs("switch SLOT [--trace]", args, 1, 1);
     const int slot = parseSlot(args[0]);
     TDM& dm = ctx.dm();
     dm.SwitchToProfile(slot);
     dm.SaveBackAllProfileSettingInfo();
+    // The mouse's active profile, as a profile button does; an absent mouse is no error.
+    const bool mouse = WriteSwitchToMouse(ctx, slot, trace);
     WriteProfileIDValue(dm.Store(), static_cast<std::uint32_t>(slot));
-    ctx.out << "Current profile: " << slotName(slot) << "\n";
+    ctx.out << "Current profile: " << slotName(slot) << (mouse ? "" : " (no mouse connected)") << "\n";
     return kExitOk;
 }
 
@@ -116,7 +121,10 @@ const RegisterCommands kProfileCommands{
      "The file is accepted when its format version is 259; otherwise nothing changes and the\n"
      "exit status is 3.",
      [](Context& c, const auto& a) { return checked<importFile, 1, 1>(c, a, "import FILE"); }},
-    {{"switch"}, "SLOT", "Make a profile the stored current profile", "", [](Context& c, const auto& a) { return checked<switchSlot, 1, 1>(c, a, "switch SLOT"); }},
+    {{"switch"}, "SLOT [--trace]", "Make a profile the current one, stored and on the mouse",
+     "Writes the mouse's active profile as its profile button does (when a mouse is connected).\n"
+     "  --trace  print each report sent to the mouse in hex",
+     [](Context& c, const auto& a) { return switchSlot(c, a); }},
     {{"restore"}, "SLOT|all", "Restore one profile or all five to factory settings and save them",
      "Saves the profiles to the registry and the profile files as the configuration program's\n"
      "save does. The mouse itself is changed by \"apply\".",

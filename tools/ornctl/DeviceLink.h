@@ -1,0 +1,17 @@
+// The device side of ornctl, for command groups that also reach the mouse.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/ornctl/CommandTable.h"
+
+namespace orn::ornctl {
+
+// Removes every "--trace" from args; returns whether there was one.
+bool takeTraceOption(std::vector<std::string>& args);
+// Writes the active profile to the mouse as a profile button does (active-profile byte, then
+// command 1). Prints each report when `trace`. Returns whether a mouse was there.
+bool WriteSwitchToMouse(Context& ctx, int slot, bool trace);
+
+}  // namespace orn::ornctl

@@ -67,6 +67,11 @@ TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
     uiHIDData1->OnData = [this](const std::string& id, const std::string& path, Byte reportId, const Byte* data,
                                 Word size) { uiHIDData1Data(id, path, reportId, data, size); };
 
+    uiHIDEvent1 = std::make_unique<TuiHIDEvent>(options.presence);
+    uiHIDEvent1->OnDeviceArrival = [this](TuiHIDEvent&) { uiHIDEvent1DeviceArrival(); };
+    presenceNotifier_ = new QSocketNotifier(uiHIDEvent1->fd(), QSocketNotifier::Read, this);
+    connect(presenceNotifier_, &QSocketNotifier::activated, this, [this] { uiHIDEvent1->dispatch(); });
+
     ui::TuiLanguageOptions lang;
     lang.builtIn = &monitorBuiltInLanguages();
     uiLanguage1 = new ui::TuiLanguage(this, lang);

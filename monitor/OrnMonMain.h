@@ -13,6 +13,7 @@
 
 #include "common/device/HidTransport.h"
 #include "common/device/TuiHIDData.h"
+#include "common/device/TuiHIDEvent.h"
 #include "common/ui/messaging/LocalEndpoint.h"
 #include "monitor/QtEventLoop.h"
 #include "monitor/core/MicrophoneMute.h"
@@ -29,6 +30,7 @@ class AboutPage;
 struct TOrnMonOptions {
     std::shared_ptr<HidTransport> hidTransport;  // null: hidraw and the emulated mice
     std::unique_ptr<MicrophoneMixer> mixer;      // null: the ALSA mixer
+    TuiHIDEvent::Options presence;               // defaults: udev, the emulated mice, 1.5 s
 };
 
 class TOrnMonMain : public QWidget {
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<LocalEndpoint> endpoint_;
     QSocketNotifier* endpointNotifier_ = nullptr;
     std::unique_ptr<TuiHIDData> uiHIDData1;
+    std::unique_ptr<TuiHIDEvent> uiHIDEvent1;
+    QSocketNotifier* presenceNotifier_ = nullptr;
     ui::TuiLanguage* uiLanguage1 = nullptr;
     std::unique_ptr<TuiHook> uiHook1;
     std::unique_ptr<TMicrophoneMute> audio_;

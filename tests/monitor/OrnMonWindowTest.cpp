@@ -38,14 +38,18 @@ protected:
         mouse.reset();
         daemon.reset();
     }
-    TOrnMonMain& open() {
+    // startDelay: when the presence component raises its first arrival.
+    TOrnMonMain& open(std::chrono::milliseconds startDelay = std::chrono::milliseconds(10)) {
         TOrnMonOptions o;
         o.hidTransport = std::make_shared<EmuTransport>(home.emuFolder());
+        o.presence.emuFolder = home.emuFolder();
+        o.presence.watchUdev = false;
+        o.presence.startDelay = startDelay;
         window = std::make_unique<TOrnMonMain>(*dm, std::move(o));
         return *window;
     }
-    // Start reading as the re-scan timer does.
-    void startReading() { window->TimerDeviceArrialTimer(); }
+    // The first arrival leads to the re-scan that starts the readers.
+    void startReading() { ASSERT_TRUE(test::runQtUntil([&] { return window->rescans() == 1; })); }
     std::optional<std::uint32_t> profileId() { return dm->Store().readDword(kProfileIdKey, kProfileIdValueName); }
     // Reports are handled in order: once the effect of a later profile report is seen, every
     // earlier report has been handled.
@@ -149,7 +153,7 @@ TEST_F(OrnMonWindow, LanguageChangeRetranslatesTheTray) {
 }
 
 TEST_F(OrnMonWindow, ArrivalsWithinTheIntervalGiveOneRescan) {
-    open();
+    open(std::chrono::hours(1));
     for (int i = 0; i < 3; ++i) window->uiHIDEvent1DeviceArrival();
     ASSERT_TRUE(test::runQtUntil([&] { return window->rescans() == 1; }));
     EXPECT_FALSE(window->TimerDeviceArrial->isActive());

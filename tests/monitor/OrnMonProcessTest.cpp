@@ -1,0 +1,126 @@
+// The programs as a user runs them: OrnMon and ornmouse-emu as processes, a private PulseAudio
+// daemon, and this test standing in for the configuration window on the local message channel.
+#include "ChildProcess.h"
+#include "MonitorFixture.h"
+
+#include "../messaging/EndpointFixture.h"
+
+#include <atomic>
+
+#include "common/device/EmuWire.h"
+#include "common/storage/ConfigOptions.h"
+#include "common/storage/DMUnit.h"
+#include "common/storage/Paths.h"
+#include "common/storage/ProfileIdValue.h"
+#include "common/ui/messaging/WindowMessages.h"
+
+namespace orn {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string bin(const char* name) { return (programFolder() / name).string(); }
+
+class OrnMonProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        daemon = std::make_unique<test::PulseDaemon>(home.root() / "pulse",
+                                                     std::vector<std::string>{"module-null-source source_name=testmic"});
+        ASSERT_TRUE(daemon->ready());
+    }
+    std::optional<std::uint32_t> profileId() {
+        return RegistryStore(RegistryStore::defaultPath()).readDword(kProfileIdKey, kProfileIdValueName);
+    }
+    int emu(const std::string& verb, int value) {
+        test::ChildProcess c({bin("ornmouse-emu"), verb, std::to_string(value)});
+        return c.waitExit(10s).value_or(-1);
+    }
+
+    test::TempHome home;
+    std::unique_ptr<test::PulseDaemon> daemon;
+};
+
+TEST_F(OrnMonProcess, MuteButtonAndProfileButtonOfTheEmulatedMouse) {
+    {  // the fourth button of the current profile holds Mute(Microphone)
+        TDM dm;
+        dm.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
+        dm.SaveCurrentProfileInfoToRegistry();
+        dm.SaveCurrentProfileInfoToFile();
+        TDM check;
+        ASSERT_EQ(check.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex, 28);
+        ASSERT_NE(check.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[2].FunctionIndex, 28);
+    }
+    test::ChildProcess mouse({bin("ornmouse-emu"), "run"});
+    ASSERT_TRUE(test::eventually([&] {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(emuwire::emuSocketFolder(false), ec))
+            if (e.path().extension() == emuwire::kSocketSuffix) return true;
+        return false;
+    }));
+
+    // The stand-in configuration window: takes 0x1B80 and sends 0x1B7B back inside its handler.
+    std::atomic<int> received{-1};
+    std::atomic<int> exchanges{0};
+    std::atomic<std::int64_t> answer{-100};
+    const std::string folder = defaultEndpointFolder();
+    test::ServedEndpoint cfg({std::string(kConfigClass), std::string(kConfigCaption), folder, {}},
+                             [&](LocalEndpoint& self, const WindowMessage& m) -> std::int64_t {
+                                 if (m.message != kMsgMouseProfileSwitched) return 0;
+                                 received = static_cast<int>(m.wParam);
+                                 const auto mon = findWindow(kMonitorClass, "", folder);
+                                 answer = mon ? self.send(*mon, {kMsgProfilesChanged, 1, m.wParam}).value_or(-1) : -2;
+                                 ++exchanges;
+                                 return 0;
+                             });
+
+    test::ChildProcess monitor({bin("OrnMon")});
+    ASSERT_TRUE(test::eventually([&] { return findWindow(kMonitorClass, kMonitorCaption).has_value(); }));
+
+    // Reading starts about 3 s after start; the profile report is harmless to repeat until then.
+    ASSERT_TRUE(test::eventually([&] {
+        if (exchanges > 0) return true;
+        emu("profile", 0);
+        return test::eventually([&] { return exchanges > 0; }, 1s);
+    }));
+
+    const int before = exchanges;
+    ASSERT_EQ(emu("profile", 3), 0);
+    ASSERT_TRUE(test::eventually([&] { return exchanges > before; }));
+    EXPECT_EQ(received, 3);
+    EXPECT_EQ(answer, 1);  // the nested 0x1B7B completed inside the monitor's send
+    EXPECT_EQ(profileId(), 3u);
+
+    EXPECT_FALSE(daemon->sourceMuted("testmic"));
+    ASSERT_EQ(emu("press", 3), 0);
+    EXPECT_TRUE(test::eventually([&] { return daemon->sourceMuted("testmic"); }));
+    ASSERT_EQ(emu("press", 3), 0);
+    EXPECT_TRUE(test::eventually([&] { return !daemon->sourceMuted("testmic"); }));
+
+    // A button without the function changes nothing: once the later profile report has been
+    // handled, so has the press.
+    const int beforeNone = exchanges;
+    ASSERT_EQ(emu("press", 2), 0);
+    ASSERT_EQ(emu("profile", 1), 0);
+    ASSERT_TRUE(test::eventually([&] { return exchanges > beforeNone; }));
+    EXPECT_FALSE(daemon->sourceMuted("testmic"));
+    EXPECT_EQ(profileId(), 1u);
+
+    monitor.terminate();
+    EXPECT_EQ(monitor.waitExit(10s), 0);
+    EXPECT_FALSE(findWindow(kMonitorClass, ""));
+}
+
+TEST_F(OrnMonProcess, ASecondMonitorEndsAtOnce) {
+    test::ChildProcess first({bin("OrnMon")});
+    ASSERT_TRUE(test::eventually([&] { return findWindow(kMonitorClass, "").has_value(); }));
+    test::ChildProcess second({bin("OrnMon")});
+    EXPECT_EQ(second.waitExit(10s), 0);
+    EXPECT_TRUE(findWindow(kMonitorClass, "").has_value());
+    EXPECT_FALSE(first.waitExit(0ms).has_value());
+    first.terminate();
+    EXPECT_EQ(first.waitExit(10s), 0);
+}
+
+}  // namespace
+}  // namespace orn

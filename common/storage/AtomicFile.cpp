@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/storage/StorageError.h"
 
@@ -21,7 +23,29 @@ struct Fd {
     int fd = -1;
     ~Fd() { if (fd >= 0) ::close(fd); }
 };
+
+void syncFolder(const std::filesystem::path& dir) {
+    Fd d;
+    d.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd >= 0) ::fsync(d.fd);
+}
+
+// Folders whose flush a FolderSyncBatch on this thread has deferred; null when none is active.
+thread_local std::vector<std::filesystem::path>* deferredFolders = nullptr;
 }  // namespace
+
+FolderSyncBatch::FolderSyncBatch() {
+    if (deferredFolders != nullptr) return;
+    deferredFolders = new std::vector<std::filesystem::path>();
+    owner_ = true;
+}
+
+FolderSyncBatch::~FolderSyncBatch() {
+    if (!owner_) return;
+    for (const auto& dir : *deferredFolders) syncFolder(dir);
+    delete deferredFolders;
+    deferredFolders = nullptr;
+}
 
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::filesystem::path dir = path.parent_path();
@@ -55,10 +79,13 @@ void writeFileAtomically(const std::filesystem::path& path, std::span<const std:
     }
     f.fd = -1;
     if (::rename(tmp.c_str(), path.c_str()) != 0) cleanup("cannot replace", errno);
-    // Make the rename itself durable.
-    Fd d;
-    d.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (d.fd >= 0) ::fsync(d.fd);
+    // Make the rename itself durable (now, or at the end of the batch).
+    if (deferredFolders != nullptr) {
+        if (std::find(deferredFolders->begin(), deferredFolders->end(), dir) == deferredFolders->end())
+            deferredFolders->push_back(dir);
+        return;
+    }
+    syncFolder(dir);
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {

@@ -13,6 +13,20 @@ namespace orn {
 // folder must exist. Throws StorageError naming the file.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// While an instance lives on this thread, writeFileAtomically leaves the flush of each folder
+// (which makes the rename itself durable) to the instance's end, which flushes every folder once.
+// For a batch of files in one folder: the files stay atomic, the batch costs one folder flush.
+class FolderSyncBatch {
+public:
+    FolderSyncBatch();
+    ~FolderSyncBatch();
+    FolderSyncBatch(const FolderSyncBatch&) = delete;
+    FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+
+private:
+    bool owner_ = false;  // nested batches leave the flush to the outermost one
+};
+
 // Reads the whole file. Throws StorageError naming the file when it cannot be opened or read.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path);
 

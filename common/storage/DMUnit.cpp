@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/records/WideText.h"
+#include "common/storage/AtomicFile.h"
 #include "common/storage/FactoryDefaults.h"
 #include "common/storage/IniFile.h"
 #include "common/storage/Paths.h"
@@ -300,6 +301,8 @@ void TDM::SaveBackAllProfileInfoToRegistry() {
 }
 
 void TDM::SaveBackAllProfileInfoToFile() {
+    // The mirror files normally share a folder: flush it once for all five.
+    FolderSyncBatch batch;
     for (int s = 0; s < kProfileSlots; ++s) FProfileGroup[s]->SaveStreamToFile();
 }
 

@@ -134,18 +134,29 @@ bool EmuTransport::owns(const std::string& path) const {
 std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
     std::vector<HidInterfaceInfo> out;
     std::error_code ec;
-    std::vector<std::filesystem::path> sockets;
-    for (const auto& e : std::filesystem::directory_iterator(folder_, ec))
-        if (e.path().extension() == kSocketSuffix) sockets.push_back(e.path());
+    std::vector<std::pair<std::string, std::uint64_t>> sockets;
+    for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) {
+        struct stat st {};
+        if (e.path().extension() == kSocketSuffix && ::stat(e.path().c_str(), &st) == 0)
+            sockets.emplace_back(e.path().string(), st.st_ino);
+    }
     std::sort(sockets.begin(), sockets.end());
-    for (const auto& s : sockets) {
+    std::vector<std::pair<std::string, Known>> known;
+    for (const auto& [path, inode] : sockets) {
+        auto it = std::find_if(known_.begin(), known_.end(),
+                               [&](const auto& k) { return k.first == path && k.second.inode == inode; });
+        if (it != known_.end()) {
+            known.push_back(std::move(*it));
+            out.push_back(known.back().second.info);
+            continue;
+        }
         int fd = -1;
-        if (connectTo(s, fd) != 0) continue;  // left behind by an emulator that was killed
+        if (connectTo(path, fd) != 0) continue;  // left behind by an emulator that was killed
         const std::uint8_t req[] = {kInfo};
         std::vector<std::uint8_t> reply;
         if (exchange(fd, req, kInfo + 0x20, reply) == 0 && reply.size() >= 6) {
             HidInterfaceInfo info;
-            info.path = s.string();
+            info.path = path;
             info.reportDescriptor.assign(reply.begin() + 6, reply.end());
             HidIdentity id;
             id.vendor = static_cast<std::uint16_t>(reply[1] | reply[2] << 8);
@@ -157,10 +168,12 @@ std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
                 id.usage = parsed.collections.front().usage;
             }
             info.hardwareIds = synthesiseHardwareIds(id);
-            out.push_back(std::move(info));
+            out.push_back(info);
+            known.push_back({path, Known{inode, std::move(info)}});
         }
         ::close(fd);
     }
+    known_ = std::move(known);
     return out;
 }
 

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "common/device/HidTransport.h"
 
@@ -20,7 +22,14 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
+    struct Known {
+        std::uint64_t inode = 0;
+        HidInterfaceInfo info;
+    };
     std::filesystem::path folder_;
+    // What each socket said about itself, while the same socket file is there. A socket left by
+    // an emulator that was killed stays listed until open() fails on it, as an absent device.
+    std::vector<std::pair<std::string, Known>> known_;
 };
 
 // One request to an emulator (control commands of ornmouse-emu). Returns the reply's errno

@@ -58,9 +58,14 @@ private:
 
 }  // namespace
 
+HidrawTransport::HidrawTransport() : udev_(udev_new()) {}
+HidrawTransport::~HidrawTransport() {
+    if (udev_) udev_unref(udev_);
+}
+
 std::vector<HidInterfaceInfo> HidrawTransport::enumerate() {
     std::vector<HidInterfaceInfo> out;
-    udev* u = udev_new();
+    udev* u = udev_;
     if (u == nullptr) return out;
     udev_enumerate* e = udev_enumerate_new(u);
     udev_enumerate_add_match_subsystem(e, "hidraw");
@@ -92,7 +97,6 @@ std::vector<HidInterfaceInfo> HidrawTransport::enumerate() {
         udev_device_unref(dev);
     }
     udev_enumerate_unref(e);
-    udev_unref(u);
     return out;
 }
 

@@ -1,24 +1,17 @@
 #include "common/ui/WarningDialog.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
-#include "common/ui/SkinButton.h"
-#include "common/ui/SkinPaths.h"
 #include "common/ui/SkinStyle.h"
-#include "common/ui/TImageDataBase.h"
-#include "common/ui/Translate.h"
 
 namespace orn::ui {
 
 namespace {
 
-constexpr int kWidth = 478;
-constexpr int kHeight = 292;
+constexpr int kWidth = kDialogWidth;
 
 // The warning sign, drawn rather than loaded so that the dialog never lacks it.
 class WarningIcon : public QWidget {
@@ -63,40 +56,12 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* style, int pixe
     return label;
 }
 
-QWidget* defaultHost() {
-    if (QWidget* w = QApplication::activeWindow()) return w;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !qobject_cast<QDialog*>(w) && w->windowType() != Qt::ToolTip &&
-            w->windowType() != Qt::Popup && w->windowType() != Qt::Tool)
-            return w;
-    return nullptr;
-}
-
-int resultOf(int code) { return code == kDialogOK ? kDialogOK : kDialogCancel; }
-
 }  // namespace
 
 TFrmDialog::TFrmDialog(QWidget* parent) : TFrmDialog(14, parent) {}
 
-TFrmDialog::TFrmDialog(int textPixelSize, QWidget* parent) : QDialog(parent) {
+TFrmDialog::TFrmDialog(int textPixelSize, QWidget* parent) : TSkinnedDialog(parent) {
     setObjectName(QStringLiteral("FrmDialog"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(kWidth, kHeight);
-    applyStyleFile(this, kMainStyleFile);
-    setStyleName(this, QStringLiteral("dialogback"));
-
-    TImageDataBase& db = ImageDataBase();
-    ImageBack = new QLabel(this);
-    ImageBack->setObjectName(QStringLiteral("ImageBack"));
-    ImageBack->setScaledContents(true);
-    ImageBack->setGeometry(5, 5, kWidth - 10, kHeight - 10);
-    QPixmap back;
-    db.AssignIMAGE(back, QStringLiteral("dlg-back.png"));
-    ImageBack->setPixmap(back);
-
-    LabelTitle = makeLabel(this, "LabelTitle", "wlabel", 16);
-    LabelTitle->setGeometry(50, 12, kWidth - 100, 40);
-    LabelTitle->setAlignment(Qt::AlignCenter);
     LabelTitle->setText(QStringLiteral("Warning!"));
 
     Btnimage = new WarningIcon(this);
@@ -108,22 +73,6 @@ TFrmDialog::TFrmDialog(int textPixelSize, QWidget* parent) : QDialog(parent) {
     LabelText->setGeometry(160, 60, kWidth - 160 - 24, 160);
     LabelText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LabelText->setWordWrap(true);
-
-    BTNOK = new SkinButton(Translate(QStringLiteral("OK")), this);
-    BTNCANCEL = new SkinButton(Translate(QStringLiteral("Cancel")), this);
-    int x = kWidth / 2 - 94 - 8;
-    for (SkinButton* b : {BTNOK, BTNCANCEL}) {
-        setStyleName(b, QStringLiteral("MyStateBtn"));
-        b->setGeometry(x, kHeight - 34 - 22, 94, 34);
-        b->assignStateImages(db, QStringLiteral("ok-n.png"), QStringLiteral("ok-o.png"),
-                             QStringLiteral("ok-d.png"));
-        b->setAutoDefault(false);
-        x += 94 + 16;
-    }
-    BTNOK->setObjectName(QStringLiteral("BTNOK"));
-    BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
-    connect(BTNOK, &QPushButton::clicked, this, [this] { done(kDialogOK); });
-    connect(BTNCANCEL, &QPushButton::clicked, this, [this] { done(kDialogCancel); });
 }
 
 void TFrmDialog::keyPressEvent(QKeyEvent* event) {
@@ -139,16 +88,6 @@ void TFrmDialog::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TFrmDialog::centreOn(QWidget* host) {
-    QRect area;
-    if (host) {
-        area = host->window()->frameGeometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    if (area.isValid()) move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-}
-
 TFrmDialog2::TFrmDialog2(QWidget* parent) : TFrmDialog(12, parent) {
     setObjectName(QStringLiteral("FrmDialog2"));
     LabelText->setGeometry(160, 62, kWidth - 160 - 24, 76);
@@ -161,23 +100,23 @@ TFrmDialog2::TFrmDialog2(QWidget* parent) : TFrmDialog(12, parent) {
 
 int ShowWarningDialog(const QString& title, const QString& text, const QString& /*third*/,
                       QWidget* host) {
-    if (!host) host = defaultHost();
+    if (!host) host = dialogHost();
     TFrmDialog dialog(host);
     dialog.LabelTitle->setText(title);
     dialog.LabelText->setText(text);
     dialog.centreOn(host);
-    return resultOf(dialog.exec());
+    return dialog.execResult();
 }
 
 int ShowWarningDialog2(const QString& title, const QString& text, const QString& second,
                        QWidget* host) {
-    if (!host) host = defaultHost();
+    if (!host) host = dialogHost();
     TFrmDialog2 dialog(host);
     dialog.LabelTitle->setText(title);
     dialog.LabelText->setText(text);
     dialog.LabelText2->setText(second);
     dialog.centreOn(host);
-    return resultOf(dialog.exec());
+    return dialog.execResult();
 }
 
 }  // namespace orn::ui

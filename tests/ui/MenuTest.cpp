@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -243,6 +245,31 @@ TEST_F(MenuTest, LookFollowsTheParameters) {
     menu.UseCustomMenuParams = false;  // the plain look: 40 pixels per item
     menu.ShowMainMenu(0, slot, vgPlacementBottom);
     EXPECT_EQ(top->ItemRect(0).height(), 40);
+}
+
+TEST_F(MenuTest, WithoutRoomOnTheRightASubMenuOpensOnTheLeft) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    menu.ShowMainMenu(0, slot, vgPlacementBottom);
+    const int topWidth = menu.Items().Popup()->width();
+    menu.CloseAll();
+    // The top level still fits beside the slot; its sub-menu no longer fits on its right.
+    const int slotX = screen->geometry().right() + 1 - 128 - topWidth - 5;
+    host.move(slotX - 10, 20);
+    QApplication::processEvents();
+    menu.ShowMainMenu(0, slot, vgPlacementBottom);
+    ASSERT_EQ(menu.Items().Popup()->x(), slot->mapToGlobal(QPoint(0, 0)).x());
+    moveTo(menu.Items().Box(), 8);
+    TuiMenuItemsEx& advanced = menu.Items().Items(8)->SubItems();
+    ASSERT_TRUE(advanced.GetIsMenuOpened());
+    EXPECT_EQ(advanced.Popup()->geometry().right() + 1, menu.Items().Popup()->x());
+
+    // Widening a level never makes it narrower.
+    const int width = advanced.Popup()->width();
+    advanced.ItemSetMaxSize(width + 40);
+    EXPECT_EQ(advanced.Popup()->width(), width + 40);
+    advanced.ItemSetMaxSize(10);
+    EXPECT_EQ(advanced.Popup()->width(), width + 40);
 }
 
 TEST(MenuProcessWide, ANewMenuForgetsTheSelectedID) {

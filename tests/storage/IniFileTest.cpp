@@ -34,6 +34,19 @@ TEST(IniFile, SectionValuesKeepFileOrder) {
     EXPECT_TRUE(ini.sectionValues("missing").empty());
 }
 
+TEST(IniFile, RepeatedSectionsMergeAndALaterKeyReplacesInPlace) {
+    const IniFile ini = IniFile::parse("[HelpFiles]\n0409=a\n[options]\nx=1\n[helpfiles]\n0804=b\n0409=c\n");
+    const auto v = ini.sectionValues("HelpFiles");
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0], (std::pair<std::string, std::string>{"0409", "c"}));
+    EXPECT_EQ(v[1], (std::pair<std::string, std::string>{"0804", "b"}));
+    EXPECT_EQ(ini.readInteger("options", "x", 0), 1);
+    // Lines outside any section and lines without '=' are ignored.
+    const IniFile loose = IniFile::parse("orphan=1\n[s]\nnot a pair\nk = v = w\n");
+    EXPECT_FALSE(loose.value("", "orphan").has_value());
+    EXPECT_EQ(loose.readString("s", "k", ""), "v = w");
+}
+
 TEST(IniFile, MissingValuesTakeTheManagersDefaults) {
     const TOptionsFromConfigFile o = ReadOptionsFromConfigFile(IniFile::parse(""));
     EXPECT_EQ(o.ProfileRegFolder, "software\\OrnTZ740gmmouse");

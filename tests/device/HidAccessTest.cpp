@@ -25,7 +25,18 @@ std::unique_ptr<THIDDataParam> param(std::vector<Byte> report, std::string devic
     return p;
 }
 
-class HidAccess : public EmuFixture {};
+class HidAccess : public EmuFixture {
+protected:
+    // The reader is connected once a report sent now reaches it: press until one is delivered.
+    static bool pressUntil(EmuServer& mouse, QueueExecutor& owner, const std::function<bool()>& delivered) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!delivered() && std::chrono::steady_clock::now() < end) {
+            mouse.pressKey(9);
+            owner.runUntil(20ms, delivered);
+        }
+        return delivered();
+    }
+};
 
 TEST_F(HidAccess, NoDeviceMeansFalseAndNonzero) {
     TuiHIDData& h = makeHid();
@@ -96,17 +107,16 @@ TEST_F(HidAccess, ReadersDeliverOnOwnersThreadWithReportIdSplitOff) {
         got.emplace_back(data, data + size);
     };
     h.HidFindAndReadDevice(kVendorCollection, "*");
-    // The reader is connected once a report sent now reaches it; send until the first arrives.
-    ASSERT_TRUE(owner.runUntil(5s, [&] {
-        if (got.empty()) mouse.pressKey(9);
-        return !got.empty();
-    }));
+    ASSERT_TRUE(pressUntil(mouse, owner, [&] { return !got.empty(); }));
+    // A marker after which nothing of the connecting presses can follow.
+    mouse.switchProfile(4);
+    ASSERT_TRUE(owner.runUntil(10s, [&] { return !ids.empty() && ids.back() == 8; }));
     got.clear();
     ids.clear();
     mouse.switchProfile(3);
     mouse.sendInput(std::vector<Byte>{7});  // a report of the ID alone: zero data bytes
     mouse.pressKey(23);
-    ASSERT_TRUE(owner.runUntil(5s, [&] { return got.size() >= 3; }));
+    ASSERT_TRUE(owner.runUntil(10s, [&] { return got.size() >= 3; }));
     EXPECT_EQ(ids, (std::vector<Byte>{8, 7, 7}));
     EXPECT_EQ(got[0], (std::vector<Byte>{1, 3, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(got[1].empty());
@@ -125,10 +135,7 @@ TEST_F(HidAccess, StopEndsReaderInsideDeliveryAndNothingFollows) {
         h.HidStopRead();
     };
     h.HidFindAndReadDevice(kVendorCollection, "*");
-    ASSERT_TRUE(owner.runUntil(5s, [&] {
-        if (delivered == 0) mouse.pressKey(1);
-        return delivered > 0;
-    }));
+    ASSERT_TRUE(pressUntil(mouse, owner, [&] { return delivered > 0; }));
     // More reports: the reader has ended (the destructor joins it; a reader still reading would
     // hang here) and whatever it might have queued delivers nothing.
     mouse.pressKey(2);

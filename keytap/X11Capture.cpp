@@ -27,9 +27,27 @@ int onXError(Display* dpy, XErrorEvent* ev) {
     return gPreviousHandler != nullptr ? gPreviousHandler(dpy, ev) : 0;
 }
 
+// A lost server ends our capture, never the host program: for our connection neither handler
+// exits. Xlib cannot be used on such a connection again, not even to close it.
+XIOErrorHandler gPreviousIOHandler = nullptr;
+std::atomic<bool> gLost{false};
+
+int onXIOError(Display* dpy) {
+    if (dpy == gOwnDisplay.load()) {
+        gLost = true;
+        return 0;
+    }
+    return gPreviousIOHandler != nullptr ? gPreviousIOHandler(dpy) : 0;
+}
+
+void keepRunning(Display*, void*) {}
+
 void installErrorHandler() {
     static std::once_flag once;
-    std::call_once(once, [] { gPreviousHandler = XSetErrorHandler(onXError); });
+    std::call_once(once, [] {
+        gPreviousHandler = XSetErrorHandler(onXError);
+        gPreviousIOHandler = XSetIOErrorHandler(onXIOError);
+    });
 }
 
 bool queryXInput(Display* dpy, int& opcode) {
@@ -56,7 +74,10 @@ bool X11Capture::displayReachable() {
 }
 
 bool X11Capture::start() {
-    if (thread_.joinable()) return true;
+    if (thread_.joinable()) {
+        if (!gLost) return true;
+        stop();  // the server went away: start over on whatever answers now
+    }
     Display* dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) return false;
     if (!queryXInput(dpy, xiOpcode_)) {
@@ -66,6 +87,8 @@ bool X11Capture::start() {
     int ev = 0, err = 0, major = 0, minor = 0;
     haveXTest_ = XTestQueryExtension(dpy, &ev, &err, &major, &minor);
     installErrorHandler();
+    XSetIOErrorExitHandler(dpy, keepRunning, nullptr);
+    gLost = false;
     gOwnDisplay = dpy;
     dpy_ = dpy;
 
@@ -100,8 +123,9 @@ void X11Capture::stop() {
     wake();
     thread_.join();
     // Closing the connection ends its grabs too.
+    if (gLost) ::close(ConnectionNumber(dpy_));
+    else XCloseDisplay(dpy_);
     gOwnDisplay = nullptr;
-    XCloseDisplay(dpy_);
     dpy_ = nullptr;
     ::close(wakeFd_);
     wakeFd_ = -1;
@@ -150,7 +174,7 @@ void X11Capture::run() {
             if (quit_) break;
         }
         applyCommands();
-        while (XPending(dpy_) > 0) {
+        while (!gLost && XPending(dpy_) > 0) {
             XEvent ev;
             XNextEvent(dpy_, &ev);
             if (ev.type == GenericEvent && ev.xcookie.extension == xiOpcode_ &&
@@ -159,16 +183,20 @@ void X11Capture::run() {
                 XFreeEventData(dpy_, &ev.xcookie);
             }
         }
+        if (gLost) break;
         XFlush(dpy_);
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[0].revents & (POLLHUP | POLLERR)) break;  // server gone: nothing more to capture
+        if (fds[0].revents & (POLLHUP | POLLERR)) {  // server gone: nothing more to capture
+            gLost = true;
+            break;
+        }
         if (fds[1].revents & POLLIN) {
             std::uint64_t n = 0;
             [[maybe_unused]] auto r = ::read(wakeFd_, &n, sizeof n);
         }
     }
-    if (!grabbed_.empty()) {
+    if (!grabbed_.empty() && !gLost) {
         for (int id : grabbed_) XIUngrabDevice(dpy_, id, CurrentTime);
         XFlush(dpy_);
     }

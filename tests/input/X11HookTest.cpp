@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -20,8 +21,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-extern char** environ;
 
 using namespace orn;
 
@@ -36,20 +35,35 @@ public:
     std::string start() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return "pipe failed";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24",
-                              "-nolisten", "tcp", "-noreset", nullptr};
-        const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv),
-                                    environ);
-        posix_spawn_file_actions_destroy(&actions);
+        int execError[2];  // carries errno when exec fails
+        if (::pipe2(execError, O_CLOEXEC) != 0) return "pipe failed";
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // The server goes with the test process, however that ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) ::_exit(1);
+            if (fds[1] == 3) ::fcntl(3, F_SETFD, 0);
+            else ::dup2(fds[1], 3);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24",
+                                  "-nolisten", "tcp", "-noreset", nullptr};
+            ::execvp("Xvfb", const_cast<char**>(argv));
+            const int e = errno;
+            [[maybe_unused]] auto n = ::write(execError[1], &e, sizeof e);
+            ::_exit(127);
+        }
         ::close(fds[1]);
-        if (rc != 0) {
+        ::close(execError[1]);
+        int e = 0;
+        const bool execFailed = pid_ > 0 && ::read(execError[0], &e, sizeof e) == sizeof e;
+        ::close(execError[0]);
+        if (pid_ < 0 || execFailed) {
             ::close(fds[0]);
+            if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
             pid_ = -1;
-            return rc == ENOENT ? "Xvfb is not installed" : "Xvfb could not be started";
+            return e == ENOENT ? "Xvfb is not installed" : "Xvfb could not be started";
         }
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -261,6 +275,29 @@ TEST_F(OnXvfb, GrabWaitsUntilNoKeyIsHeld) {
     XSync(typist_, False);
     ASSERT_TRUE(loop.pumpUntil([&] { return releases == 2; }));
     EXPECT_TRUE(loop.pumpUntil([&] { return grabbed() >= 1; }));
+}
+
+TEST_F(OnXvfb, ServerGoingAwayEndsCaptureNotTheProgram) {
+    Xvfb own;
+    ASSERT_EQ(own.start(), "");
+    const std::string shared = server_->display();
+    ::setenv("DISPLAY", own.display().c_str(), 1);
+    Library lib;
+    std::vector<Seen> seen;
+    ASSERT_EQ(lib.get<KeytapEnableFn>("EnableKeyboardHook")(&record, &seen, 0), 1);
+    ASSERT_EQ(lib.get<KeytapEnableFn>("EnableMouseHook")(&record, &seen, 0), 1);
+    own.stop();
+    lib.get<KeytapDispatchFn>("KeytapDispatch")();
+    lib.get<KeytapDisableFn>("DisableKeyboardHook")();
+    lib.get<KeytapDisableFn>("DisableMouseHook")();
+    ::setenv("DISPLAY", shared.c_str(), 1);
+    // Capture starts afresh on a server that is there.
+    ASSERT_EQ(lib.get<KeytapEnableFn>("EnableKeyboardHook")(&record, &seen, 0), 1);
+    type(XK_c);
+    TestLoop loop;
+    loop.watchFd(lib.get<KeytapEventFdFn>("KeytapEventFd")(), lib.get<KeytapDispatchFn>("KeytapDispatch"));
+    EXPECT_TRUE(loop.pumpUntil([&] { return seen.size() >= 2; }));
+    lib.get<KeytapDisableFn>("DisableKeyboardHook")();
 }
 
 TEST(WithoutDisplay, EnablingFailsCleanly) {

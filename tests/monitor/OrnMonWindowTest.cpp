@@ -48,8 +48,16 @@ protected:
         window = std::make_unique<TOrnMonMain>(*dm, std::move(o));
         return *window;
     }
-    // The first arrival leads to the re-scan that starts the readers.
-    void startReading() { ASSERT_TRUE(test::runQtUntil([&] { return window->rescans() == 1; })); }
+    // The first arrival leads to the re-scan that starts the readers. The emulator serves a
+    // reader only once it has accepted its connection, so reading counts as started when a
+    // (repeatable) profile report has come through.
+    void startReading() {
+        ASSERT_TRUE(test::runQtUntil([&] { return window->rescans() == 1; }));
+        ASSERT_TRUE(test::runQtUntil([&] {
+            mouse->switchProfile(4);
+            return test::runQtUntil([&] { return profileId() == 4u; }, std::chrono::seconds(1));
+        }));
+    }
     std::optional<std::uint32_t> profileId() { return dm->Store().readDword(kProfileIdKey, kProfileIdValueName); }
     // Reports are handled in order: once the effect of a later profile report is seen, every
     // earlier report has been handled.
@@ -91,7 +99,7 @@ TEST_F(OrnMonWindow, MuteButtonTogglesTheMicrophoneAndOtherButtonsDoNothing) {
 // 0x1B80; its handler sends 0x1B7B back while the monitor still waits, and both complete.
 TEST_F(OrnMonWindow, ProfileChangeReachesTheConfigurationWindowAndItsAnswerComesBack) {
     open();
-    startReading();
+    startReading();  // before the stand-in exists, so that it sees only the report below
     std::atomic<int> received{-1};
     std::atomic<std::int64_t> answer{-100};
     const std::string folder = defaultEndpointFolder();

@@ -1,0 +1,154 @@
+// Figures of the monitor (a benchmark to run by hand, not a test):
+//  1. OrnMon as a process, idle while reading one emulated mouse: CPU over 10 s, wakeups per
+//     thread (context switches), resident memory;
+//  2. the time from an input report leaving the emulated mouse to the microphone mute being
+//     applied by the sound server, through the monitor's window in this process.
+#include "ChildProcess.h"
+#include "MonitorFixture.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "common/storage/ConfigOptions.h"
+#include "common/storage/DMUnit.h"
+#include "common/storage/Paths.h"
+#include "common/storage/ProfileIdValue.h"
+#include "monitor/OrnMonMain.h"
+
+using namespace orn;
+using namespace std::chrono;
+
+namespace {
+
+std::string bin(const char* name) { return (programFolder() / name).string(); }
+
+std::optional<std::uint32_t> profileId() {
+    return RegistryStore(RegistryStore::defaultPath()).readDword(kProfileIdKey, kProfileIdValueName);
+}
+
+long cpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream rest(s.substr(s.rfind(')') + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15; ++i) {
+        rest >> f;
+        if (i == 14) utime = std::stol(f);
+        if (i == 15) stime = std::stol(f);
+    }
+    return utime + stime;
+}
+
+std::string statusField(const std::string& file, const std::string& key) {
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(key, 0) == 0) return l.substr(key.size());
+    return {};
+}
+
+// Thread name -> voluntary + involuntary context switches.
+std::map<std::string, long> switches(pid_t pid) {
+    std::map<std::string, long> out;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& t : std::filesystem::directory_iterator(task)) {
+        const std::string st = (t.path() / "status").string();
+        std::string name = statusField(st, "Name:\t") + "/" + t.path().filename().string();
+        out[name] = std::stol(statusField(st, "voluntary_ctxt_switches:\t")) +
+                    std::stol(statusField(st, "nonvoluntary_ctxt_switches:\t"));
+    }
+    return out;
+}
+
+void idleFigures() {
+    test::TempHome home;
+    test::PulseDaemon daemon(home.root() / "pulse", {"module-null-source source_name=testmic"});
+    test::ChildProcess mouse({bin("ornmouse-emu"), "run"});
+    test::ChildProcess monitor({bin("OrnMon")});
+    // Reading has started once a profile report comes through.
+    const bool reading = test::eventually([&] {
+        test::ChildProcess p({bin("ornmouse-emu"), "profile", "2"});
+        p.waitExit(seconds(5));
+        return test::eventually([&] { return profileId() == 2u; }, seconds(1));
+    });
+    if (!reading) {
+        std::cout << "monitor did not start reading\n";
+        return;
+    }
+    std::this_thread::sleep_for(seconds(2));  // let start-up settle
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    const auto before = switches(monitor.pid());
+    const long t0 = cpuTicks(monitor.pid());
+    const auto w0 = steady_clock::now();
+    std::this_thread::sleep_for(seconds(10));
+    const long t1 = cpuTicks(monitor.pid());
+    const double wall = duration<double>(steady_clock::now() - w0).count();
+    const auto after = switches(monitor.pid());
+    std::cout << "idle OrnMon over " << wall << " s: CPU " << 100.0 * double(t1 - t0) / double(hz) / wall
+              << " % (" << (t1 - t0) << " ticks of 1/" << hz << " s)\n";
+    std::cout << "  wakeups per thread in that time:\n";
+    for (const auto& [name, n] : after) {
+        const auto b = before.find(name);
+        std::cout << "    " << name << ": " << (n - (b == before.end() ? 0 : b->second)) << "\n";
+    }
+    const std::string status = "/proc/" + std::to_string(monitor.pid()) + "/status";
+    std::cout << "  resident memory: VmRSS" << statusField(status, "VmRSS:") << ", RssAnon"
+              << statusField(status, "RssAnon:") << ", threads " << statusField(status, "Threads:\t") << "\n";
+    monitor.terminate();
+    monitor.waitExit(seconds(10));
+    mouse.terminate();
+    mouse.waitExit(seconds(10));
+}
+
+void latencyFigures(int presses) {
+    test::TempHome home;
+    test::PulseDaemon daemon(home.root() / "pulse", {"module-null-source source_name=testmic"});
+    EmuServer::Options eo;
+    eo.folder = home.emuFolder();
+    std::filesystem::create_directories(eo.folder);
+    EmuServer mouse(eo);
+    mouse.start();
+    TDM dm;
+    dm.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
+    TOrnMonOptions o;
+    o.hidTransport = std::make_shared<EmuTransport>(home.emuFolder());
+    o.presence.emuFolder = home.emuFolder();
+    o.presence.watchUdev = false;
+    o.presence.startDelay = milliseconds(10);
+    TOrnMonMain window(dm, std::move(o));
+    test::runQtUntil([&] { return window.rescans() == 1; });
+    test::runQtUntil([&] {
+        mouse.switchProfile(4);
+        return test::runQtUntil([&] { return profileId() == 4u; }, seconds(1));
+    });
+    std::vector<double> ms;
+    for (int i = 0; i < presses; ++i) {
+        const unsigned n = window.microphone().ChangeNotifications();
+        const auto t0 = steady_clock::now();
+        mouse.pressKey(3);
+        if (!test::runQtUntil([&] { return window.microphone().ChangeNotifications() > n; }, seconds(5))) {
+            std::cout << "press " << i << " was not handled\n";
+            return;
+        }
+        ms.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::cout << "input report -> mute applied by the sound server (" << presses << " presses): median "
+              << ms[ms.size() / 2] << " ms, 95th " << ms[ms.size() * 95 / 100] << " ms, max " << ms.back()
+              << " ms\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    idleFigures();
+    latencyFigures(100);
+    return 0;
+}

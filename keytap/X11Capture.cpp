@@ -133,6 +133,7 @@ void X11Capture::stop() {
     waitingForIdle_ = false;
     grabbed_.clear();
     ownReplays_.clear();
+    replayedDown_.clear();
     std::lock_guard lock(mutex_);
     wantGrab_ = false;
     replays_.clear();
@@ -169,11 +170,11 @@ void X11Capture::wake() {
 void X11Capture::run() {
     const int xfd = ConnectionNumber(dpy_);
     for (;;) {
+        applyCommands();  // also when quitting: replays and the release of the grab still go out
         {
             std::lock_guard lock(mutex_);
             if (quit_) break;
         }
-        applyCommands();
         while (!gLost && XPending(dpy_) > 0) {
             XEvent ev;
             XNextEvent(dpy_, &ev);
@@ -197,6 +198,7 @@ void X11Capture::run() {
         }
     }
     if (!grabbed_.empty() && !gLost) {
+        releaseReplayedKeys();
         for (int id : grabbed_) XIUngrabDevice(dpy_, id, CurrentTime);
         XFlush(dpy_);
     }
@@ -259,6 +261,7 @@ void X11Capture::applyGrab() {
                 grabbed_.insert(id);
         }
     } else {
+        releaseReplayedKeys();
         for (int id : grabbed_) XIUngrabDevice(dpy_, id, CurrentTime);
         grabbed_.clear();
     }
@@ -375,8 +378,19 @@ void X11Capture::handleMotion(const void* data) {
 
 void X11Capture::fakeKey(unsigned keycode, bool press) {
     if (!haveXTest_) return;
+    // The server drops a release for a key the XTest device does not hold (its press was
+    // swallowed); no event would come back to recognise.
+    if (press) replayedDown_.insert(keycode);
+    else if (replayedDown_.erase(keycode) == 0) return;
     ownReplays_.emplace_back(keycode, press);
     XTestFakeKeyEvent(dpy_, keycode, press ? True : False, CurrentTime);
+}
+
+// Keys our replays still hold would otherwise stay down (and repeat) on the XTest device once the
+// physical keyboard is back with its master.
+void X11Capture::releaseReplayedKeys() {
+    const std::set<unsigned> held = replayedDown_;
+    for (unsigned keycode : held) fakeKey(keycode, false);
 }
 
 bool X11Capture::pointerPosition(int& x, int& y) {

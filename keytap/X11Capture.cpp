@@ -244,6 +244,7 @@ bool X11Capture::anyKeyDown() {
 // keep it down.
 void X11Capture::applyGrab() {
     waitingForIdle_ = false;
+    if (gLost) return;
     if (grabbing_ && haveXTest_) {
         if (anyKeyDown()) {
             waitingForIdle_ = true;
@@ -377,7 +378,7 @@ void X11Capture::handleMotion(const void* data) {
 }
 
 void X11Capture::fakeKey(unsigned keycode, bool press) {
-    if (!haveXTest_) return;
+    if (!haveXTest_ || gLost) return;
     // The server drops a release for a key the XTest device does not hold (its press was
     // swallowed); no event would come back to recognise.
     if (press) replayedDown_.insert(keycode);
@@ -394,6 +395,7 @@ void X11Capture::releaseReplayedKeys() {
 }
 
 bool X11Capture::pointerPosition(int& x, int& y) {
+    if (gLost) return false;
     Window root = 0, child = 0;
     int wx = 0, wy = 0;
     unsigned mask = 0;

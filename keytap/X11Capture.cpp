@@ -76,7 +76,15 @@ bool X11Capture::displayReachable() {
 bool X11Capture::start() {
     if (thread_.joinable()) {
         if (!gLost) return true;
-        stop();  // the server went away: start over on whatever answers now
+        // The server went away: start over on whatever answers now, keeping the wanted grab.
+        bool want = false;
+        {
+            std::lock_guard lock(mutex_);
+            want = wantGrab_;
+        }
+        stop();
+        std::lock_guard lock(mutex_);
+        wantGrab_ = want;
     }
     Display* dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) return false;

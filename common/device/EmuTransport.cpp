@@ -89,6 +89,12 @@ public:
         return 0;
     }
     int pollFd() const override { return fd_; }
+    // The emulator serves a connection once it has accepted it; an answered request shows it has.
+    bool waitUntilReceiving() override {
+        const std::uint8_t req[] = {kInfo};
+        std::vector<std::uint8_t> reply;
+        return exchange(fd_, req, kInfo + 0x20, reply) == 0;
+    }
     ReadResult readInput(std::span<std::uint8_t> buffer) override {
         ReadResult res;
         std::uint8_t frame[kMaxFrame];

@@ -35,6 +35,9 @@ public:
     };
     // Reads one pending input report; call when pollFd() is readable.
     virtual ReadResult readInput(std::span<std::uint8_t> buffer) = 0;
+    // Returns once input reports sent from now on are queued for this connection (a hidraw
+    // node is so from its opening). False when the device does not answer.
+    virtual bool waitUntilReceiving() { return true; }
 };
 
 class HidTransport {

@@ -236,7 +236,7 @@ void TuiHIDData::HidFindAndReadDevice(USAGE_AND_PAGE pair, const std::string& HI
         int error = 0;
         ReaderSetup s;
         s.connection = transport_->open(i.info.path, error);
-        if (!s.connection) continue;
+        if (!s.connection || !s.connection->waitUntilReceiving()) continue;
         s.deviceId = i.info.hardwareIds.empty() ? std::string() : i.info.hardwareIds.front();
         s.devicePath = i.info.path;
         s.caps = i.caps;

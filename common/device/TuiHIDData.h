@@ -44,7 +44,8 @@ public:
     TuiHIDData(const TuiHIDData&) = delete;
     TuiHIDData& operator=(const TuiHIDData&) = delete;
 
-    // Starts one reader thread per matching interface.
+    // Starts one reader thread per matching interface. Every input report the device sends after
+    // this returns is delivered.
     void HidFindAndReadDevice(USAGE_AND_PAGE usageAndPage, const std::string& HIDID);
     // DATASIZE data bytes after the report ID; true when some write succeeded.
     bool HidFindAndWriteDevice(const THIDDataParam& reportData);

@@ -107,12 +107,7 @@ TEST_F(HidAccess, ReadersDeliverOnOwnersThreadWithReportIdSplitOff) {
         got.emplace_back(data, data + size);
     };
     h.HidFindAndReadDevice(kVendorCollection, "*");
-    ASSERT_TRUE(pressUntil(mouse, owner, [&] { return !got.empty(); }));
-    // A marker after which nothing of the connecting presses can follow.
-    mouse.switchProfile(4);
-    ASSERT_TRUE(owner.runUntil(10s, [&] { return !ids.empty() && ids.back() == 8; }));
-    got.clear();
-    ids.clear();
+    // Reports sent once the read has started all arrive, none lost to the reader's start.
     mouse.switchProfile(3);
     mouse.sendInput(std::vector<Byte>{7});  // a report of the ID alone: zero data bytes
     mouse.pressKey(23);

@@ -146,7 +146,7 @@ void latencyFigures(int presses) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // QT_QPA_PLATFORM=xcb under Xvfb measures with a display
     QApplication app(argc, argv);
     idleFigures();
     latencyFigures(100);

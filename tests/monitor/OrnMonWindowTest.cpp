@@ -167,6 +167,22 @@ TEST_F(OrnMonWindow, ArrivalsWithinTheIntervalGiveOneRescan) {
     EXPECT_FALSE(window->TimerDeviceArrial->isActive());
 }
 
+// The emulated mouse unplugged and plugged in again at once: one re-scan, and reading goes on.
+TEST_F(OrnMonWindow, ReplugWithinTheIntervalGivesOneRescanThatReadsAgain) {
+    open(std::chrono::hours(1));
+    mouse.reset();
+    EmuServer::Options eo;
+    eo.folder = home.emuFolder();
+    mouse = std::make_unique<EmuServer>(eo);
+    mouse->start();
+    ASSERT_TRUE(test::runQtUntil([&] { return window->rescans() == 1; }));
+    EXPECT_FALSE(window->TimerDeviceArrial->isActive());
+    ASSERT_TRUE(test::runQtUntil([&] {
+        mouse->switchProfile(2);
+        return test::runQtUntil([&] { return profileId() == 2u; }, std::chrono::seconds(1));
+    }));
+}
+
 TEST_F(OrnMonWindow, ConfigShowsAnOpenConfigurationWindowAndExitClosesIt) {
     open();
     std::mutex lock;

@@ -8,8 +8,9 @@
 namespace orn {
 
 namespace {
-std::mutex gMutex;
-std::condition_variable gDone;
+// Never destroyed: a detached worker may still be leaving them while the process exits.
+std::mutex& gMutex = *new std::mutex;
+std::condition_variable& gDone = *new std::condition_variable;
 int gRunning = 0;
 }  // namespace
 
@@ -22,10 +23,8 @@ void TuiThread::ThreadCallFunction(TThreadCallFunction func, std::span<const Byt
     }
     std::thread([func = std::move(func), copy = std::move(copy)]() mutable {
         if (func) func(copy);
-        {
-            std::lock_guard lock(gMutex);
-            --gRunning;
-        }
+        std::lock_guard lock(gMutex);
+        --gRunning;
         gDone.notify_all();
     }).detach();
 }

@@ -83,12 +83,16 @@ int devices(Context& ctx, std::vector<std::string> args) {
     return kExitOk;
 }
 
-void notifyMonitor([[maybe_unused]] int profileIndex) {
+}  // namespace
+
+void NotifyMonitorProfilesChanged([[maybe_unused]] int profileIndex) {
 #if ORN_HAVE_MESSAGING
     if (const auto w = findWindow(kMonitorClass, ""))
         sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex}, 5000);
 #endif
 }
+
+namespace {
 
 int apply(Context& ctx, std::vector<std::string> args) {
     const bool trace = takeTraceOption(args);
@@ -106,7 +110,7 @@ int apply(Context& ctx, std::vector<std::string> args) {
     ApplyHooks hooks;
     std::string warning;
     hooks.showWarning = [&](const std::string&, const std::string& text) { warning = text; };
-    hooks.notifyMonitor = notifyMonitor;
+    hooks.notifyMonitor = NotifyMonitorProfilesChanged;
 #if ORN_HAVE_MACROS
     TuiMacroSetClass macroSets;
     OpenMacroDatabase(macroSets, dm);

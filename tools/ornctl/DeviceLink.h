@@ -13,5 +13,8 @@ bool takeTraceOption(std::vector<std::string>& args);
 // Writes the active profile to the mouse as a profile button does (active-profile byte, then
 // command 1). Prints each report when `trace`. Returns whether a mouse was there.
 bool WriteSwitchToMouse(Context& ctx, int slot, bool trace);
+// Tells a running monitor to reload the profiles (0x1B7B with the active profile) and waits for it
+// to finish; no monitor is no error.
+void NotifyMonitorProfilesChanged(int profileIndex);
 
 }  // namespace orn::ornctl

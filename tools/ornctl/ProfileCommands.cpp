@@ -80,6 +80,7 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
     const bool mouse = WriteSwitchToMouse(ctx, slot, trace);
     WriteProfileIDValue(dm.Store(), static_cast<std::uint32_t>(slot));
+    NotifyMonitorProfilesChanged(slot);
     ctx.out << "Current profile: " << slotName(slot) << (mouse ? "" : " (no mouse connected)") << "\n";
     return kExitOk;
 }

@@ -60,7 +60,7 @@ ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     TDM& dm = t.dm;
     TuiHIDData& hid = t.hid;
 
-    // 1. Save everything.
+    // Everything is saved first, so an absent mouse loses nothing.
     dm.SaveBackToCurrentProfileInfo();
     dm.SaveCurrentProfileInfoToRegistry();
     dm.SaveCurrentProfileInfoToFile();
@@ -69,13 +69,11 @@ ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     dm.SaveBackToProfileGroupSettingInfo();
     dm.SaveProfileGroupSettingInfoToRegistry();
     if (h.saveMacroDatabase) h.saveMacroDatabase();
-    // 2.
     if (h.clearUnsavedChanges) h.clearUnsavedChanges();
-    // 3. The desktop's pointer settings, in the worker thread.
+    // The desktop's pointer settings, in the worker thread.
     if (t.desktop)
         TuiThread::ThreadCallFunction(PointerSettingsMethod(t.desktop),
                                       std::span(reinterpret_cast<const Byte*>(&t.pointer), sizeof t.pointer));
-    // 4. Presence.
     auto presence = std::make_unique<THIDDataParam>();
     presence->UsageAndPage = MouseCollection();
     if (!hid.IsDeviceExist(*presence)) {
@@ -91,18 +89,18 @@ ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     }
 
     const DevicePacing pacing{h.pump, h.sleep};
-    // 5.-7.
+    // Announce the update, then the time.
     SendUpdateStateCommand(hid, 0);
     if (h.startProgress) h.startProgress();
     const auto time = EncodeDateTime(h.now ? h.now() : NowAsDateTime());
     WriteDeviceBlock(hid, time, devmem::kTime);
-    // 8. Keep the CPI level the user chose with the mouse's DPI button.
+    // Keep the CPI level the user chose with the mouse's DPI button.
     int cpiIndex = 0;
     if (ReadActiveCPIIndex(hid, cpiIndex) != 0) cpiIndex = 0;
     dm.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = cpiIndex;
     dm.SaveBackToCurrentProfileInfo();
     dm.SaveCurrentProfileInfoToRegistry();
-    // 9. Changed profiles.
+    // Only the changed profiles travel.
     auto profile = std::make_unique<TMouseProfileInfo>();
     for (int i = 0; i < kProfileSlots; ++i) {
         if (!dm.IsProfileChanged(i)) continue;
@@ -112,13 +110,13 @@ ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
         dm.SetProfileChanged(i, false);
         pumpOnce(h);
     }
-    // 10. The macros that some button uses.
+    // Only the macros that some button uses.
     const MacroImages images = EncodeMacroImages(*toDeviceList(macros), slotsInUse(dm));
     for (int m = 0; m < kMacroSlots; ++m)
         if (images.lengths[m] > 0)
             WriteDeviceBlock(hid, std::span(images.images[m]).first(static_cast<std::size_t>(images.lengths[m])),
                              devmem::macroImage(m));
-    // 11.-13.
+    // Active profile, then close the update.
     WriteDeviceByte(hid, static_cast<Byte>(dm.FProfileIndex), devmem::kActiveProfile);
     pumpOnce(h);
     SendUpdateStateCommand(hid, 1);
@@ -126,7 +124,6 @@ ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     SendProfileCommand(hid, 1, 0);
     pumpOnce(h);
     pacing.doSleep(kFinalPause);
-    // 14.
     if (h.notifyMonitor) h.notifyMonitor(dm.FProfileIndex);
     return ApplyOutcome::Applied;
 }

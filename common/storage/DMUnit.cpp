@@ -88,15 +88,13 @@ void TDM::copyAllSettingsFromStream() {
 }
 
 void TDM::DataModuleCreate() {
-    // 1. Installation options.
     const IniFile ini = IniFile::load(configFile_);
     FOptionsFromConfigFile = ReadOptionsFromConfigFile(ini);
     FOtherConfig = ReadOtherConfig(ini);
-    // 2. The vendor collection of the mouse, for the device routines.
+    // The vendor collection of the mouse, for the device routines.
     SetVendorCollectionUsage(kMouseVendorCollection);
-    // 3.
     FProfileGroupIndex = 0;
-    // 4. Settings group: zero-filled first, because the defaults write only some fields.
+    // Each stream is zero-filled before loading, because the defaults write only some fields.
     configureComponent(uiProfileSettingGroup, "ProfileSettingGroup.pfd");
     {
         const std::vector<std::uint8_t> zeros(sizeof(TProfileSettingGroup), 0);
@@ -107,7 +105,6 @@ void TDM::DataModuleCreate() {
         uiProfileSettingGroup.SaveStreamToRegistry();
     }
     copySettingGroupFromStream();
-    // 5. All settings.
     configureComponent(uiProfileAllSettingInfo, "allsettings.pfd");
     uiProfileAllSettingInfo.WriteRecord(FAllProfileSettingInfo);
     if (!uiProfileAllSettingInfo.LoadStreamFromRegistry()) {
@@ -115,10 +112,9 @@ void TDM::DataModuleCreate() {
         uiProfileAllSettingInfo.SaveStreamToRegistry();
     }
     copyAllSettingsFromStream();
-    // 6. Recorded macro: configured, not loaded.
+    // The recorded macro is configured, not loaded.
     configureComponent(uiProfileRecordMacroInfo, "RecordRPROFILE.pfd");
     uiProfileRecordMacroInfo.WriteRecord(FRecordMacroInfo);
-    // 7. Game profiles.
     TuiProfile* games[kProfileSlots] = {&uiProfileGame1, &uiProfileGame2, &uiProfileGame3, &uiProfileGame4,
                                         &uiProfileGame5};
     const std::vector<std::uint8_t> zeros(sizeof(TMouseProfileInfo), 0);
@@ -145,7 +141,6 @@ void TDM::DataModuleCreate() {
             }
         }
     }
-    // 8.
     SwitchToProfile(FAllProfileSettingInfo.CurrentGame);
 }
 

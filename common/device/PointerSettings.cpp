@@ -1,6 +1,7 @@
 #include "common/device/PointerSettings.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -11,6 +12,63 @@
 namespace orn {
 
 namespace {
+
+// GIO and Xlib are opened only when pointer settings are really handed to a desktop: linking them
+// would cost every start of every program and tool that merely can apply.
+template <class F>
+F* symbol(void* lib, const char* name) {
+    return lib == nullptr ? nullptr : reinterpret_cast<F*>(::dlsym(lib, name));
+}
+
+struct Gio {
+    decltype(&g_settings_schema_source_get_default) sourceGetDefault = nullptr;
+    decltype(&g_settings_schema_source_lookup) sourceLookup = nullptr;
+    decltype(&g_settings_schema_unref) schemaUnref = nullptr;
+    decltype(&g_settings_new) settingsNew = nullptr;
+    decltype(&g_settings_set_string) setString = nullptr;
+    decltype(&g_settings_set_double) setDouble = nullptr;
+    decltype(&g_settings_sync) sync = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+
+    // Null when the library or one of its functions is missing. Loaded once, never unloaded.
+    static const Gio* get() {
+        static const Gio* gio = [] () -> const Gio* {
+            void* lib = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+            static Gio g;
+            g.sourceGetDefault = symbol<GSettingsSchemaSource*()>(lib, "g_settings_schema_source_get_default");
+            g.sourceLookup = symbol<GSettingsSchema*(GSettingsSchemaSource*, const gchar*, gboolean)>(
+                lib, "g_settings_schema_source_lookup");
+            g.schemaUnref = symbol<void(GSettingsSchema*)>(lib, "g_settings_schema_unref");
+            g.settingsNew = symbol<GSettings*(const gchar*)>(lib, "g_settings_new");
+            g.setString = symbol<gboolean(GSettings*, const gchar*, const gchar*)>(lib, "g_settings_set_string");
+            g.setDouble = symbol<gboolean(GSettings*, const gchar*, gdouble)>(lib, "g_settings_set_double");
+            g.sync = symbol<void()>(lib, "g_settings_sync");
+            g.objectUnref = symbol<void(gpointer)>(lib, "g_object_unref");
+            const bool complete = g.sourceGetDefault && g.sourceLookup && g.schemaUnref && g.settingsNew &&
+                                  g.setString && g.setDouble && g.sync && g.objectUnref;
+            return complete ? &g : nullptr;
+        }();
+        return gio;
+    }
+};
+
+struct Xlib {
+    decltype(&XOpenDisplay) openDisplay = nullptr;
+    decltype(&XChangePointerControl) changePointerControl = nullptr;
+    decltype(&XCloseDisplay) closeDisplay = nullptr;
+
+    static const Xlib* get() {
+        static const Xlib* x = [] () -> const Xlib* {
+            void* lib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+            static Xlib l;
+            l.openDisplay = symbol<Display*(const char*)>(lib, "XOpenDisplay");
+            l.changePointerControl = symbol<int(Display*, Bool, Bool, int, int, int)>(lib, "XChangePointerControl");
+            l.closeDisplay = symbol<int(Display*)>(lib, "XCloseDisplay");
+            return l.openDisplay && l.changePointerControl && l.closeDisplay ? &l : nullptr;
+        }();
+        return x;
+    }
+};
 
 constexpr AccelerationPreset kPresets[4] = {{0, 0, 0}, {7, 0, 1}, {4, 6, 2}, {4, 0, 1}};
 constexpr const char* kMouseSchema = "org.gnome.desktop.peripherals.mouse";
@@ -27,30 +85,35 @@ public:
         const bool writable = (backend && *backend) || (bus && *bus) ||
                               (runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec));
         if (!writable) return false;
-        GSettingsSchemaSource* src = g_settings_schema_source_get_default();
+        const Gio* gio = Gio::get();
+        if (gio == nullptr) return false;
+        GSettingsSchemaSource* src = gio->sourceGetDefault();
         if (src == nullptr) return false;
-        GSettingsSchema* s = g_settings_schema_source_lookup(src, kMouseSchema, TRUE);
+        GSettingsSchema* s = gio->sourceLookup(src, kMouseSchema, TRUE);
         if (s == nullptr) return false;
-        g_settings_schema_unref(s);
+        gio->schemaUnref(s);
         return true;
     }
     void setMouseAcceleration(const AccelerationPreset& p) override {
-        with([&](GSettings* g) { g_settings_set_string(g, "accel-profile", p[2] == 0 ? "flat" : "adaptive"); });
+        with([&](const Gio& gio, GSettings* g) {
+            gio.setString(g, "accel-profile", p[2] == 0 ? "flat" : "adaptive");
+        });
     }
     // 1..20 with 10 as the middle maps onto GNOME's -1..1.
     void setMouseSpeed(int speed) override {
         const double v = std::clamp((speed - 10) / 10.0, -1.0, 1.0);
-        with([&](GSettings* g) { g_settings_set_double(g, "speed", v); });
+        with([&](const Gio& gio, GSettings* g) { gio.setDouble(g, "speed", v); });
     }
     void setWheelScrollLines(int) override {}  // GNOME has no such setting
 
 private:
     template <class F>
     void with(F f) {
-        GSettings* g = g_settings_new(kMouseSchema);
-        f(g);
-        g_settings_sync();
-        g_object_unref(g);
+        const Gio& gio = *Gio::get();  // available() made sure it loaded
+        GSettings* g = gio.settingsNew(kMouseSchema);
+        f(gio, g);
+        gio.sync();
+        gio.objectUnref(g);
     }
 };
 
@@ -59,12 +122,14 @@ public:
     // The X server knows one threshold and one multiplier: the level's multiplier (1 + level)
     // beyond the threshold that level starts at.
     void setMouseAcceleration(const AccelerationPreset& p) override {
-        Display* d = XOpenDisplay(nullptr);
+        const Xlib* x = Xlib::get();
+        if (x == nullptr) return;
+        Display* d = x->openDisplay(nullptr);
         if (d == nullptr) return;
         const int level = p[2];
         const int threshold = level >= 2 && p[1] > 0 ? p[1] : p[0];
-        XChangePointerControl(d, True, True, 1 + level, 1, level == 0 ? 0 : threshold);
-        XCloseDisplay(d);
+        x->changePointerControl(d, True, True, 1 + level, 1, level == 0 ? 0 : threshold);
+        x->closeDisplay(d);
     }
     void setMouseSpeed(int) override {}
     void setWheelScrollLines(int) override {}

@@ -29,6 +29,16 @@ protected:
     TestLoop loop;
 };
 
+// Holds no handle of its own on the library, so the last component really unloads it.
+class Unload : public xvfbtest::OnXvfb {
+protected:
+    void TearDown() override {
+        HookLibrary::SetLibraryFile({});
+        OnXvfb::TearDown();
+    }
+    TestLoop loop;
+};
+
 int gXErrors = 0;
 int countXError(Display*, XErrorEvent*) {
     ++gXErrors;
@@ -190,7 +200,8 @@ TEST_F(Grab, MouseButtonsReachTheDesktopEvenWhenTheCallbackAsksToSwallow) {
 
 // The library installs X error handlers for the whole process; after it is unloaded (and
 // loaded again) the next X error of the program must still reach the program's own handler.
-TEST_F(Grab, LoadUnloadLoadThenAnXErrorDoesNotCrash) {
+TEST_F(Unload, LoadUnloadLoadThenAnXErrorDoesNotCrash) {
+    HookLibrary::SetLibraryFile(KEYTAP_PATH);
     gXErrors = 0;
     const XErrorHandler before = XSetErrorHandler(&countXError);
     for (int round = 0; round < 2; ++round) {

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "common/ui/SkinStyle.h"
+#include "config/AccessibleNames.h"
 #include "config/SettingsTables.h"
 
 namespace orn {
@@ -71,7 +72,7 @@ TDpiPage::TDpiPage(CfgWindowState& state, QWidget* parent) : QWidget(parent), s_
             s->setGeometry(x + 14 + axis * 56, 92, 28, 260);
             s->setProperty("tag", axis);
             s->setProperty("binding", QStringLiteral("CPI%1").arg(n));
-            s->setAccessibleName(QStringLiteral("DPI%1 %2").arg(n).arg(axis ? "Y" : "X"));
+            SetAccessibleSource(s, axis ? "Y-AXIS" : "X-AXIS", QStringLiteral(" DPI%1").arg(n));
             s->setFocusPolicy(Qt::StrongFocus);
             ui::setStyleName(s, "MyDPITrackBar");
             connect(s, &QSlider::valueChanged, this, [this, s] { TrackCPIChange(s); });

@@ -11,6 +11,7 @@
 #include "common/ui/SkinStyle.h"
 #include "common/ui/Translate.h"
 #include "common/ui/WarningDialog.h"
+#include "config/AccessibleNames.h"
 
 namespace orn {
 
@@ -62,10 +63,12 @@ TInfoPage::TInfoPage(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     makeLabel(this, QStringLiteral("user manual"), QRect(420, 110, 220, 24));
     BSBTNOPENMANUAL = makeOpen(this, QRect(650, 108, 94, 28), QStringLiteral("user manual"));
     BSBTNOPENMANUAL->setObjectName("BSBTNOPENMANUAL");
+    SetAccessibleSource(BSBTNOPENMANUAL, "user manual");
     LabelSupportAddress = makeLabel(this, QString::fromUtf8(kSupportAddress), QRect(420, 146, 220, 24));
     LabelSupportAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     BSBTNOPENWEBSITE = makeOpen(this, QRect(650, 144, 94, 28), QString::fromUtf8(kSupportAddress));
     BSBTNOPENWEBSITE->setObjectName("BSBTNOPENWEBSITE");
+    SetAccessibleSource(BSBTNOPENWEBSITE, "OPEN", QStringLiteral(" ") + QString::fromUtf8(kSupportAddress));
     makeLabel(this, QStringLiteral("Contact Info"), QRect(420, 200, 300, 22), "pagetitle");
     makeLabel(this, QStringLiteral("E-mail:"), QRect(420, 228, 100, 20));
     makeLabel(this, QString::fromUtf8(kSupportMail), QRect(525, 228, 220, 20))
@@ -78,7 +81,7 @@ TInfoPage::TInfoPage(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     Image10 = new QPushButton(this);
     Image10->setObjectName("Image10");
     Image10->setGeometry(690, 322, 40, 40);
-    Image10->setAccessibleName(QString::fromUtf8(kCompanyAddress));
+    SetAccessibleSource(Image10, "Help & Support:", QStringLiteral(" ") + QString::fromUtf8(kCompanyAddress));
     Image10->setFocusPolicy(Qt::StrongFocus);
     Image10->setFlat(true);
 

@@ -6,6 +6,7 @@
 
 #include "common/device/DeviceProtocol.h"
 #include "common/ui/SkinStyle.h"
+#include "config/AccessibleNames.h"
 
 namespace orn {
 
@@ -19,7 +20,8 @@ QLabel* makeTitle(QWidget* parent, const char* text, const QRect& where) {
 }
 
 void setSwatch(QWidget* w, const QColor& c) {
-    w->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #3a3a3e; border-radius: 3px;")
+    w->setStyleSheet(QStringLiteral("* { background-color: %1; border: 1px solid #3a3a3e; border-radius: 3px; }"
+                                    " *:focus { border: 2px solid #ffffff; }")
                          .arg(c.name(QColor::HexRgb)));
 }
 
@@ -64,7 +66,7 @@ TLightPage::TLightPage(CfgWindowState& state, QWidget* parent) : QWidget(parent)
         b->setObjectName(QStringLiteral("Rectangle%1").arg(10 + i));
         b->setGeometry(40 + (i % kPaletteColumns) * 44, 52 + (i / kPaletteColumns) * 44, 36, 36);
         const QColor c = QColor::fromRgba(argb);
-        b->setAccessibleName(QStringLiteral("Light colour #") + QString::number(argb, 16).toUpper().rightJustified(8, '0'));
+        SetAccessibleSource(b, "Light colour", QStringLiteral(" #") + QString::number(argb, 16).toUpper().rightJustified(8, '0'));
         b->setToolTip(QColor(c.red(), c.green(), c.blue()).name(QColor::HexRgb).toUpper());
         b->setFocusPolicy(Qt::StrongFocus);
         setSwatch(b, c);
@@ -76,12 +78,12 @@ TLightPage::TLightPage(CfgWindowState& state, QWidget* parent) : QWidget(parent)
     ComboColorSelect = new TColorBox(this);
     ComboColorSelect->setObjectName("ComboColorSelect");
     ComboColorSelect->setGeometry(40, 320, 180, 30);
-    ComboColorSelect->setAccessibleName(QStringLiteral("Custom light colour"));
+    SetAccessibleSource(ComboColorSelect, "CUSTOM LIGHT COLOR");
     connect(ComboColorSelect, &TColorBox::colorChanged, this, [this](const QColor& c) { ComboColorSelectChange(c); });
     RectLogoBack = new QWidget(this);
     RectLogoBack->setObjectName("RectLogoBack");
     RectLogoBack->setGeometry(240, 310, 50, 50);
-    RectLogoBack->setAccessibleName(QStringLiteral("Light preview"));
+    SetAccessibleSource(RectLogoBack, "Light preview");
 
     TextBrightness = makeTitle(this, "BRIGHTNESS LEVEL", QRect(420, 20, 300, 22));
     TextBreathing = makeTitle(this, "BREATHING SPEED", QRect(420, 190, 300, 22));
@@ -110,7 +112,7 @@ TLightPage::TLightPage(CfgWindowState& state, QWidget* parent) : QWidget(parent)
     SpinBox1->setObjectName("SpinBox1");
     SpinBox1->setRange(0, 32);
     SpinBox1->setReadOnly(true);
-    SpinBox1->setAccessibleName(QStringLiteral("Sensor lift"));
+    SetAccessibleSource(SpinBox1, "Sensor lift");
     SpinBox1->hide();
     connect(SpinBox1, &QSpinBox::valueChanged, this, [this](int v) { SpinBox1Change(v); });
 }

@@ -10,6 +10,7 @@
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TImageDataBase.h"
 #include "common/ui/Translate.h"
+#include "config/AccessibleNames.h"
 #include "config/SettingsTables.h"
 #include "tools/ornctl/ButtonText.h"
 
@@ -17,13 +18,13 @@ namespace orn {
 
 namespace {
 
-QSlider* makeSlider(QWidget* parent, int min, int max, int step, const QRect& where, const QString& name) {
+QSlider* makeSlider(QWidget* parent, int min, int max, int step, const QRect& where, const char* name) {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setRange(min, max);
     s->setSingleStep(step);
     s->setPageStep(step);
     s->setGeometry(where);
-    s->setAccessibleName(name);
+    SetAccessibleSource(s, name);
     s->setFocusPolicy(Qt::StrongFocus);
     ui::setStyleName(s, "MyTrackBarSpeed");
     return s;
@@ -50,7 +51,7 @@ QString DefaultSlotCaption(const TBUTTONFUNCINFO& b, int) {
 
 TMouseTestArea::TMouseTestArea(QWidget* parent) : QWidget(parent) {
     setFixedSize(76, 50);
-    setAccessibleName(QStringLiteral("Double-click test area"));
+    SetAccessibleSource(this, "Double-click test area");
     const auto file = languageImageFolder(imagesFolder(), "0409") / "design" / "mouse-test.png";
     picture_ = QPixmap(QString::fromStdString(file.string()));
     FloatAnimationTest = new QPropertyAnimation(this, "angle", this);
@@ -95,7 +96,7 @@ TMainPage::TMainPage(CfgWindowState& state, QWidget* parent) : QWidget(parent), 
         auto* b = new ui::SkinButton(QStringLiteral("Default"), this);
         b->setObjectName(i == 8 ? QStringLiteral("Btnset9") : QStringLiteral("BtnSet%1").arg(i + 1));
         b->setGeometry(60, 34 + i * 44, 128, 20);
-        b->setAccessibleName(QStringLiteral("Button %1").arg(i + 1));
+        SetAccessibleSource(b, "Button", QStringLiteral(" %1").arg(i + 1));
         b->setFocusPolicy(Qt::StrongFocus);
         ui::setStyleName(b, "MyButtonSetStyle");
         connect(b, &QPushButton::clicked, this, [this, i] { emit buttonSlotClicked(i); });

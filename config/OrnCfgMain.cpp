@@ -27,6 +27,7 @@
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
+#include "config/AccessibleNames.h"
 #include "config/ApplySequence.h"
 #include "config/DpiPage.h"
 #include "config/InfoPage.h"
@@ -159,20 +160,20 @@ void TOrnCfgMain::buildTitleArea() {
     PopBoxLanguage = new QComboBox(this);
     PopBoxLanguage->setObjectName("PopBoxLanguage");
     PopBoxLanguage->setGeometry(560, 12, 140, 24);
-    PopBoxLanguage->setAccessibleName(QStringLiteral("Language"));
+    SetAccessibleSource(PopBoxLanguage, "Language");
     PopBoxLanguage->setFocusPolicy(Qt::StrongFocus);
     PopBoxLanguage->installEventFilter(this);
     ui::setStyleName(PopBoxLanguage, "languagebox");
     connect(PopBoxLanguage, &QComboBox::currentIndexChanged, this, &TOrnCfgMain::PopBoxLanguageChange);
 
     BtnHelp = makeButton(this, "BtnHelp", "?", QRect(710, 11, 24, 24), "MyStateBtn");
-    BtnHelp->setAccessibleName(QStringLiteral("Help"));
+    SetAccessibleSource(BtnHelp, "Help");
     connect(BtnHelp, &QPushButton::clicked, this, [this] { InfoPage->OpenManual(false); });
     BTNMIN = makeButton(this, "BTNMIN", "", QRect(740, 11, 24, 24), "MyStateBtn");
-    BTNMIN->setAccessibleName(QStringLiteral("Minimize"));
+    SetAccessibleSource(BTNMIN, "Minimize");
     connect(BTNMIN, &QPushButton::clicked, this, [this] { showMinimized(); });
     BtnClose = makeButton(this, "BtnClose", "", QRect(768, 11, 24, 24), "MyStateBtn");
-    BtnClose->setAccessibleName(QStringLiteral("Close"));
+    SetAccessibleSource(BtnClose, "Close");
     connect(BtnClose, &QPushButton::clicked, this, &TOrnCfgMain::BtnCloseClick);
 
     const char* tabs[] = {"MAIN", "DPI", "LIGHT", "INFO"};
@@ -194,7 +195,7 @@ void TOrnCfgMain::buildProfileBar() {
     ProgressBarTime->setRange(0, 100);
     ProgressBarTime->setValue(0);
     ProgressBarTime->setTextVisible(false);
-    ProgressBarTime->setAccessibleName(QStringLiteral("Apply progress"));
+    SetAccessibleSource(ProgressBarTime, "Apply progress");
     ProgressBarTime->hide();
     ui::setStyleName(ProgressBarTime, "myprogress");
 
@@ -315,17 +316,7 @@ void TOrnCfgMain::ApplyLanguage() {
     updateAccessibleNames();
 }
 
-// Every control is named by what it shows; picture controls carry their own names.
-void TOrnCfgMain::updateAccessibleNames() {
-    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
-        if (b->property("_orn_fixedName").toBool()) continue;
-        if (b->text().isEmpty() || b->parent() == MainPage) {
-            b->setProperty("_orn_fixedName", true);
-            continue;
-        }
-        b->setAccessibleName(b->text());
-    }
-}
+void TOrnCfgMain::updateAccessibleNames() { RetranslateAccessibleNames(this); }
 
 void TOrnCfgMain::PopBoxLanguageChange(int entry) {
     if (entry < 0) return;

@@ -465,9 +465,7 @@ void TOrnCfgMain::BtnApplyClick() {
 
 void TOrnCfgMain::BtnOKClick() {
     BtnOK->setEnabled(false);
-    if (ApplyToDevice()) {
-        if (!options_.manualTimers) Timer2->start();
-    }
+    if (ApplyToDevice()) Timer2->start();
     BtnOK->setEnabled(true);
 }
 

@@ -414,11 +414,10 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
         return 0;
     case kMsgSetCpiLevel:
         // Nothing is stored or sent: the mouse already uses that level.
-        if (m.wParam >= 0 && m.wParam < kCpiPageLevels) {
-            state_->config().CurrentCPIIndex = static_cast<Integer>(m.wParam);
-            DpiPage->RestyleLevelButtons();
-        }
-        return 0;
+        if (m.wParam < 0 || m.wParam >= kCpiPageLevels) return 0;
+        state_->config().CurrentCPIIndex = static_cast<Integer>(m.wParam);
+        DpiPage->RestyleLevelButtons();
+        return 1;
     case kMsgShowWindow:
         if (m.wParam != 0) showNormal();
         return 0;

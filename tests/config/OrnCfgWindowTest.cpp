@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <thread>
+
 #include "common/storage/ConfigOptions.h"
 #include "common/ui/InfoPageActions.h"
 #include "common/ui/SkinStyle.h"
@@ -354,6 +356,32 @@ TEST_F(CfgWindowTest, EveryControlHasAnAccessibleNameAndTakesFocus) {
     for (const char* name : {"Apply", "Profile3", "DPI2", "OK", "Cancel", "Restore All", "MAIN", "Language", "Button 4",
                              "Light colour #FEFF6B01"})
         EXPECT_TRUE(named(QString::fromUtf8(name))) << name;
+}
+
+// 0x1B82 through the window's own endpoint, sent from another thread as a peer would.
+TEST_F(CfgWindowTest, CpiLevelMessageHighlightsTheLevelWithoutMarkingChanges) {
+    open();
+    const auto self = findWindow(kConfigClass, kConfigCaption);
+    ASSERT_TRUE(self);
+    std::optional<std::int64_t> result;
+    std::thread peer([&] { result = sendMessage(*self, {kMsgSetCpiLevel, 1, 0}, 20000); });
+    ASSERT_TRUE(test::runQtUntil([&] { return dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex == 1; }));
+    peer.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ui::styleName(window->DpiPage->Rows[1].BtnCPI), "MYDPIBTNCURRENTA");
+    EXPECT_EQ(ui::styleName(window->DpiPage->Rows[0].BtnCPI), "MYDPIBTNA");
+    EXPECT_FALSE(window->state().unsavedChanges);
+}
+
+TEST_F(CfgWindowTest, DeviceArrivalEnablesApplyAgain) {
+    open();
+    window->BtnApply->setEnabled(false);
+    // The arrival raised for a mouse that was there before the window.
+    ASSERT_TRUE(test::runQtUntil([&] { return window->BtnApply->isEnabled(); }));
+    window->BtnApply->setEnabled(false);
+    mouse.reset();
+    startMouse();
+    EXPECT_TRUE(test::runQtUntil([&] { return window->BtnApply->isEnabled(); }));
 }
 
 }  // namespace

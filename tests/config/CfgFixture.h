@@ -132,12 +132,13 @@ protected:
         mouse = std::make_unique<EmuServer>(eo);
         mouse->start();
     }
-    TOrnCfgMain& open() {
+    // startDelay: when the presence component raises the arrival of a mouse already there.
+    TOrnCfgMain& open(std::chrono::milliseconds startDelay = std::chrono::milliseconds(10)) {
         TOrnCfgOptions o;
         o.hidTransport = std::make_shared<EmuTransport>(home.emuFolder());
         o.presence.emuFolder = home.emuFolder();
         o.presence.watchUdev = false;
-        o.presence.startDelay = std::chrono::milliseconds(10);
+        o.presence.startDelay = startDelay;
         o.desktop = desktop;
         o.monitorProgram = "-";
         o.manualTimers = true;

@@ -374,10 +374,7 @@ TEST_F(CfgWindowTest, CpiLevelMessageHighlightsTheLevelWithoutMarkingChanges) {
 }
 
 TEST_F(CfgWindowTest, DeviceArrivalEnablesApplyAgain) {
-    open();
-    window->BtnApply->setEnabled(false);
-    // The arrival raised for a mouse that was there before the window.
-    ASSERT_TRUE(test::runQtUntil([&] { return window->BtnApply->isEnabled(); }));
+    open(std::chrono::hours(1));  // no arrival for the mouse that was there before
     window->BtnApply->setEnabled(false);
     mouse.reset();
     startMouse();

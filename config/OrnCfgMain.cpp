@@ -130,14 +130,14 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     FCurrentMacro = 0;
     ShowPage(0);
     state_->LoadFromCurrentProfile();
-    for (const LanguageTable& t : uiLanguage1->languages().tables()) {
-        const QString id = QString::fromStdString(t.id);
-        const QString name = ui::TuiLanguage::GetLanguageLongNameByShortID(id);
-        if (!name.isEmpty()) PopBoxLanguage->addItem(name, uiLanguage1->languages().indexOf(t.id));
-    }
-    ApplyLanguage();
     {
+        // Filling and selecting the entry are no choice of the user's.
         const QSignalBlocker quiet(PopBoxLanguage);
+        for (const LanguageTable& t : uiLanguage1->languages().tables()) {
+            const QString name = ui::TuiLanguage::GetLanguageLongNameByShortID(QString::fromStdString(t.id));
+            if (!name.isEmpty()) PopBoxLanguage->addItem(name, uiLanguage1->languages().indexOf(t.id));
+        }
+        ApplyLanguage();
         PopBoxLanguage->setCurrentIndex(PopBoxLanguage->findData(int(dm_.FAllProfileSettingInfo.CurrentLanguage)));
     }
     loadPaths();

@@ -282,6 +282,18 @@ TEST_F(CfgWindowTest, LanguageChangeTellsTheMonitorAndSwitchesTheTexts) {
     EXPECT_EQ(window->PopBoxLanguage->currentIndex(), zh);
 }
 
+// Filling the box at start-up is no choice of the user's: the stored language stays, nothing is
+// sent and nothing is marked.
+TEST_F(CfgWindowTest, StartUpKeepsTheStoredLanguage) {
+    dm->FAllProfileSettingInfo.CurrentLanguage = 1;
+    open();
+    EXPECT_EQ(window->PopBoxLanguage->currentData().toInt(), 1);
+    EXPECT_EQ(dm->FAllProfileSettingInfo.CurrentLanguage, 1);
+    EXPECT_TRUE(messagesOf(kMsgLanguageChanged).empty());
+    EXPECT_EQ(window->BtnApply->text(), QString::fromUtf8("应用"));
+    EXPECT_FALSE(window->state().unsavedChanges);
+}
+
 TEST_F(CfgWindowTest, LoadingAFileOfAnotherVersionWarnsAndChangesNothing) {
     open();
     const auto file = home.root() / "other.gpf";

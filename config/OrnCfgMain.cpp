@@ -516,7 +516,13 @@ bool TOrnCfgMain::ApplyToDevice() {
         hooks.notifyMonitor = [this](int k) {
             if (const auto mon = findWindow(kMonitorClass, "")) endpoint_->send(*mon, {kMsgProfilesChanged, 1, k});
         };
-        ok = orn::ApplyToDevice(target, hooks) == ApplyOutcome::Applied;
+        const ApplyResult result = orn::ApplyToDevice(target, hooks);
+        if (result.outcome == ApplyOutcome::WritesFailed) {
+            // Never shown as success: the refused reports stay marked and go again next time.
+            ui::ShowWarningDialog2(tr8("Warning"), tr8("Not every setting reached the mouse."),
+                                   tr8("Failed reports:") + QStringLiteral(" %1").arg(result.failedCount()), this);
+        }
+        ok = result.outcome == ApplyOutcome::Applied;
     });
     return ok;
 }
@@ -531,7 +537,7 @@ void TOrnCfgMain::BtnRestorClick() {
         dm_.RestoreCurrentProfileInfoToDefault();
         if (RebuildMacroMenu) RebuildMacroMenu();
         const DevicePacing pacing{pump, pauseWithEvents};
-        WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
+        (void)WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
         RefreshAllPages();
         state_->unsavedChanges = true;
     });
@@ -547,7 +553,7 @@ void TOrnCfgMain::BtnRestorAllClick() {
         dm_.RestoreAllProfileInfoToDefault();
         BtnProfileClick(4);
         const DevicePacing pacing{pump, pauseWithEvents};
-        WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
+        (void)WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
     });
 }
 

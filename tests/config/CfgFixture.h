@@ -141,7 +141,7 @@ protected:
         o.presence.watchUdev = false;
         o.presence.startDelay = startDelay;
         o.desktop = desktop;
-        o.monitorProgram = "-";
+        o.monitorProgram = monitorProgram;
         o.manualTimers = true;
         window = std::make_unique<TOrnCfgMain>(*dm, o);
         window->show();
@@ -198,6 +198,7 @@ protected:
     std::unique_ptr<ServedEndpoint> monitor;
     std::unique_ptr<TDM> dm;
     std::shared_ptr<RecordingSettingsSink> desktop = std::make_shared<RecordingSettingsSink>();
+    std::filesystem::path monitorProgram = "-";  // started when no monitor answers; "-" none
     std::unique_ptr<TOrnCfgMain> window;
 };
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/storage/ConfigOptions.h"
+#include "common/storage/Paths.h"
 #include "common/ui/InfoPageActions.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TuiLanguage.h"
@@ -41,6 +42,28 @@ TEST_F(CfgWindowTest, StartUpSendsTheCurrentProfilesLight) {
     // The macro database got its default set.
     EXPECT_TRUE(window->FMacroSetClass->MacroSetExist(u"DefaultMacroSet"));
     EXPECT_EQ(window->FMacroSetClass->CurrentMacroKeyInfoList().size(), 2u);
+}
+
+// Showing the window starts the monitor from the program's folder when none runs, without
+// waiting for it; a running one is only brought forward.
+TEST_F(CfgWindowTest, ShowingStartsTheMonitorOnlyWhenNoneRuns) {
+    const auto started = home.root() / "monitor-started";
+    monitorProgram = home.root() / "fake-monitor";
+    {
+        std::ofstream script(monitorProgram);
+        script << "#!/bin/sh\npwd > " << started.string() << "\n";
+    }
+    std::filesystem::permissions(monitorProgram, std::filesystem::perms::owner_all);
+    open();  // the stand-in monitor answers
+    window.reset();
+    EXPECT_FALSE(std::filesystem::exists(started));
+    monitor.reset();
+    open();
+    ASSERT_TRUE(test::runQtUntil([&] { return std::filesystem::exists(started) && std::filesystem::file_size(started) > 0; }));
+    std::ifstream in(started);
+    std::string folder;
+    std::getline(in, folder);
+    EXPECT_EQ(std::filesystem::path(folder), programFolder());
 }
 
 TEST_F(CfgWindowTest, ProfileButtonSwitchesTellsTheMouseTheRegistryAndTheMonitor) {

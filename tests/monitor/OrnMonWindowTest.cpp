@@ -177,7 +177,9 @@ TEST_F(OrnMonWindow, ProfilesChangedWritesProfileIdOnlyForASlot) {
         test::runQtUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
         sender.join();
         EXPECT_EQ(result, 1) << lParam;
-        if (lParam != 3) EXPECT_EQ(profileId(), std::nullopt) << lParam;
+        if (lParam != 3) {
+            EXPECT_EQ(profileId(), std::nullopt) << lParam;
+        }
     }
     EXPECT_EQ(profileId(), 3u);
 }

@@ -31,7 +31,8 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
     if (ec) failOn(ABaseMacrosetDBFile, ec.message());
     bool shortFile = false;
     if (exists) {
-        const std::vector<std::uint8_t> bytes = readWholeFile(ABaseMacrosetDBFile);
+        // Only the image is used, so a longer file is not read past it.
+        const std::vector<std::uint8_t> bytes = readFilePrefix(ABaseMacrosetDBFile, kMacroSetDbSize);
         if (bytes.size() >= kMacroSetDbSize) {
             auto image = std::make_unique<TuiMacroSetDb>();
             std::memcpy(image.get(), bytes.data(), kMacroSetDbSize);
@@ -51,8 +52,6 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
                          FMacroSetDB->MacroSetArrays + FMacroSetDB->MacroSetArrayCount);
     // The sets were replaced; no old set stays current.
     SwitchToMacroSet(-1);
-    FCurrentMacroClass->SetMacroKeyInfoList(std::vector<TMACROKEYINFO>{});
-    FCurrentMacroClass->RebuildCurrentMacroAction();
 }
 
 void TuiMacroSetClass::keepShortFile() {
@@ -158,6 +157,9 @@ void TuiMacroSetClass::SwitchToMacroSet(int AIndex) {
         FCurrentMacroSetIndex = -1;
         FCurrentMacrosetName.clear();
         FCurrentMacroKeyInfoList.clear();
+        // The editor must not keep the macros of a set that is no longer current.
+        FCurrentMacroClass->SetMacroKeyInfoList(FCurrentMacroKeyInfoList);
+        FCurrentMacroClass->RebuildCurrentMacroAction();
         return;
     }
     if (!validSet(AIndex)) return;

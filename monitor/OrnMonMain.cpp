@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
+
 #include "common/input/uiHook.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/Paths.h"
@@ -142,10 +144,13 @@ std::int64_t TOrnMonMain::WndProc(const WindowMessage& m) {
         switch (m.message) {
         case kMsgProfilesChanged:
             reloadProfiles();
-            WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(m.lParam));
+            // Outside readers expect a slot; a sender's stray value must not become one.
+            if (TDM::IsProfileIndexInRange(static_cast<int>(std::clamp<std::int64_t>(m.lParam, -1, 5))))
+                WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(m.lParam));
             return 1;
         case kMsgLanguageChanged:
-            reloadProfiles();
+            // Only the language changed: the current profile stays as it is.
+            dm_.LoadAllProfileInfoFromRegistry();
             ApplyLanguageAndTexts();
             return 1;
         case kMsgDeviceInput:

@@ -5,9 +5,11 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace orn {
 
@@ -94,17 +96,19 @@ public:
         gio->schemaUnref(s);
         return true;
     }
-    void setMouseAcceleration(const AccelerationPreset& p) override {
+    bool setMouseAcceleration(const AccelerationPreset& p) override {
         with([&](const Gio& gio, GSettings* g) {
             gio.setString(g, "accel-profile", p[2] == 0 ? "flat" : "adaptive");
         });
+        return true;
     }
     // 1..20 with 10 as the middle maps onto GNOME's -1..1.
-    void setMouseSpeed(int speed) override {
+    bool setMouseSpeed(int speed) override {
         const double v = std::clamp((speed - 10) / 10.0, -1.0, 1.0);
         with([&](const Gio& gio, GSettings* g) { gio.setDouble(g, "speed", v); });
+        return true;
     }
-    void setWheelScrollLines(int) override {}  // GNOME has no such setting
+    bool setWheelScrollLines(int) override { return false; }  // GNOME has no such setting
 
 private:
     template <class F>
@@ -117,44 +121,100 @@ private:
     }
 };
 
+// X keeps one multiplier and one threshold for the pointer: speed and acceleration both go into
+// them, so each setter applies the two together.
 class XPointerSink : public DesktopSettingsSink {
 public:
-    // The X server knows one threshold and one multiplier: the level's multiplier (1 + level)
-    // beyond the threshold that level starts at.
-    void setMouseAcceleration(const AccelerationPreset& p) override {
-        const Xlib* x = Xlib::get();
-        if (x == nullptr) return;
-        Display* d = x->openDisplay(nullptr);
-        if (d == nullptr) return;
-        const int level = p[2];
-        const int threshold = level >= 2 && p[1] > 0 ? p[1] : p[0];
-        x->changePointerControl(d, True, True, 1 + level, 1, level == 0 ? 0 : threshold);
-        x->closeDisplay(d);
+    bool setMouseAcceleration(const AccelerationPreset& p) override {
+        preset_ = p;
+        return apply();
     }
-    void setMouseSpeed(int) override {}
-    void setWheelScrollLines(int) override {}
+    bool setMouseSpeed(int speed) override {
+        speed_ = speed;
+        return apply();
+    }
+    bool setWheelScrollLines(int) override { return false; }  // the X server has no such setting
+
+private:
+    bool apply() {
+        const Xlib* x = Xlib::get();
+        if (x == nullptr) return false;
+        Display* d = x->openDisplay(nullptr);
+        if (d == nullptr) return false;
+        const auto [num, den, threshold] = xPointerControl(speed_, preset_ ? &*preset_ : nullptr);
+        x->changePointerControl(d, True, True, num, den, threshold);
+        x->closeDisplay(d);
+        return true;
+    }
+
+    std::optional<AccelerationPreset> preset_;
+    int speed_ = 10;
 };
 
 class CompositeSink : public DesktopSettingsSink {
 public:
     std::vector<std::unique_ptr<DesktopSettingsSink>> sinks;
-    void setMouseAcceleration(const AccelerationPreset& p) override {
-        for (auto& s : sinks) s->setMouseAcceleration(p);
+    PointerSettingsNote note;
+
+    bool setMouseAcceleration(const AccelerationPreset& p) override {
+        return told(each([&](DesktopSettingsSink& s) { return s.setMouseAcceleration(p); }), "the acceleration");
     }
-    void setMouseSpeed(int v) override {
-        for (auto& s : sinks) s->setMouseSpeed(v);
+    bool setMouseSpeed(int v) override {
+        return told(each([&](DesktopSettingsSink& s) { return s.setMouseSpeed(v); }),
+                    "the pointer speed (" + std::to_string(v) + ")");
     }
-    void setWheelScrollLines(int v) override {
-        for (auto& s : sinks) s->setWheelScrollLines(v);
+    bool setWheelScrollLines(int v) override {
+        return told(each([&](DesktopSettingsSink& s) { return s.setWheelScrollLines(v); }),
+                    "the wheel lines (" + std::to_string(v) + " per notch)");
     }
+
+private:
+    template <class F>
+    bool each(F f) {
+        bool taken = false;
+        for (auto& s : sinks) taken = f(*s) || taken;
+        return taken;
+    }
+    bool told(bool taken, const std::string& what) {
+        if (taken) return true;
+        if (sinks.empty() && notedNoDesktop_) return false;
+        notedNoDesktop_ = sinks.empty();
+        const std::string text =
+            sinks.empty() ? "pointer settings not applied: no desktop session (GNOME or X) to take them"
+                          : what + " not applied: the desktop (" + names() + ") has no such setting";
+        if (note)
+            note(text);
+        else
+            std::fprintf(stderr, "note: %s\n", text.c_str());
+        return false;
+    }
+    std::string names() const {
+        std::string n;
+        for (const auto& s : sinks) {
+            if (!n.empty()) n += ", ";
+            n += dynamic_cast<const GnomeSink*>(s.get()) ? "GNOME" : "X server";
+        }
+        return n;
+    }
+    bool notedNoDesktop_ = false;
 };
 
 }  // namespace
 
 const AccelerationPreset* accelerationPreset(int a) { return a >= 0 && a <= 3 ? &kPresets[a] : nullptr; }
 
-std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink() {
+std::array<int, 3> xPointerControl(int speed, const AccelerationPreset* p) {
+    const int level = p ? (*p)[2] : 0;
+    // The threshold at which the level's multiplier (1 + level) starts; without acceleration the
+    // speed alone scales every movement beyond one pixel.
+    const int threshold = level == 0 ? 1 : (level >= 2 && (*p)[1] > 0 ? (*p)[1] : (*p)[0]);
+    const int s = std::clamp(speed, 1, 20);
+    return {(1 + level) * s, 10, threshold};
+}
+
+std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink(PointerSettingsNote note) {
     auto c = std::make_shared<CompositeSink>();
+    c->note = std::move(note);
     if (GnomeSink::available()) c->sinks.push_back(std::make_unique<GnomeSink>());
     const char* display = std::getenv("DISPLAY");
     if (display != nullptr && *display != '\0') c->sinks.push_back(std::make_unique<XPointerSink>());

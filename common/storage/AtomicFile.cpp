@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,13 +90,18 @@ void writeFileAtomically(const std::filesystem::path& path, std::span<const std:
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
+    return readFilePrefix(path, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::size_t maxBytes) {
     Fd f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) fail("cannot open", path, errno);
     std::vector<std::uint8_t> out;
     std::uint8_t buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    while (out.size() < maxBytes) {
+        const std::size_t want = std::min(sizeof buf, maxBytes - out.size());
+        const ssize_t n = ::read(f.fd, buf, want);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail("cannot read", path, errno);

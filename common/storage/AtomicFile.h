@@ -29,5 +29,7 @@ private:
 
 // Reads the whole file. Throws StorageError naming the file when it cannot be opened or read.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path);
+// Reads the start of the file, at most maxBytes: a longer file is not read any further.
+std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::size_t maxBytes);
 
 }  // namespace orn

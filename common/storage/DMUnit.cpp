@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <system_error>
 
@@ -24,6 +25,27 @@ std::string withSeparator(std::string s) {
 }
 
 std::unique_ptr<TMouseProfileInfo> zeroProfile() { return std::make_unique<TMouseProfileInfo>(); }
+
+// A file name that names a file in its folder, not a path.
+bool plainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+fs::path resolved(const std::string& folder) {
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(f, ec);
+    return ec ? fs::path(f).lexically_normal() : p;
+}
+
+// Whether `folder` is `base` or lies below it, after links and ".." are resolved.
+bool insideFolder(const std::string& folder, const std::string& base) {
+    if (folder.empty() || folder.front() != '/') return false;
+    const fs::path f = resolved(folder), b = resolved(base);
+    auto [bi, fi] = std::mismatch(b.begin(), b.end(), f.begin(), f.end());
+    return bi == b.end();
+}
 }  // namespace
 
 TDM::TDM(TDMOptions options)
@@ -31,13 +53,15 @@ TDM::TDM(TDMOptions options)
       configFile_(std::move(options.configFile)),
       documentsFolder_(std::move(options.documentsFolder)),
       languageId_(std::move(options.systemLanguageId)),
-      now_(std::move(options.now)) {
+      now_(std::move(options.now)),
+      warn_(std::move(options.warn)) {
     if (configFile_.empty()) configFile_ = installationFile("config.ini");
     std::error_code ec;
     if (fs::is_directory(configFile_, ec)) configFile_ /= "config.ini";
     if (documentsFolder_.empty()) documentsFolder_ = documentsFolder();
     if (languageId_.empty()) languageId_ = GetSystemDefaultLangID();
     if (!now_) now_ = NowAsDateTime;
+    if (!warn_) warn_ = [](const std::string& text) { std::cerr << "warning: " << text << "\n"; };
     if (!store_)
         store_ = std::make_shared<RegistryStore>(options.registryFile.empty() ? RegistryStore::defaultPath()
                                                                                : options.registryFile);
@@ -122,15 +146,17 @@ void TDM::DataModuleCreate() {
         FProfileGroup[s] = games[s];
         TuiProfile& c = *games[s];
         const TProfileSetting& set = FProfileSettingGroup.ProfileSettingList[s];
+        const auto [folder, name] = usableFilePlace(s);
         c.SetRootKey(RegistryRoot::CurrentUser);
-        c.SetFileName(wideToUtf8(set.FileName));
-        c.SetFilePath(wideToUtf8(set.FilePath));
+        c.SetFileName(name);
+        c.SetFilePath(folder);
         c.SetKeyPath(FOptionsFromConfigFile.ProfileRegFolder);
+        c.SetMaxFileLoadSize(sizeof(TMouseProfileInfo));
         c.Write(zeros.data(), static_cast<int>(zeros.size()));
         if (set.StorageKind == 0) {
             if (!c.LoadStreamFromRegistry()) c.RestoreToDefault();
         } else if (set.StorageKind == 1) {
-            const fs::path path = withSeparator(wideToUtf8(set.FilePath)) + wideToUtf8(set.FileName);
+            const fs::path path = withSeparator(folder) + name;
             std::error_code ec;
             if (!fs::exists(path, ec)) {
                 c.RestoreToDefault();
@@ -141,7 +167,56 @@ void TDM::DataModuleCreate() {
             }
         }
     }
+    loadChangedMarks();
     SwitchToProfile(FAllProfileSettingInfo.CurrentGame);
+}
+
+std::pair<std::string, std::string> TDM::usableFilePlace(int slot) {
+    TProfileSetting& set = FProfileSettingGroup.ProfileSettingList[slot];
+    std::string folder = wideToUtf8(set.FilePath);
+    std::string name = wideToUtf8(set.FileName);
+    const std::string profileFolder =
+        withSeparator(documentsFolder_.string()) + FOptionsFromConfigFile.ProfileFolder + "/";
+    const bool nameOk = plainFileName(name);
+    const bool folderOk = insideFolder(folder, profileFolder);
+    if (nameOk && folderOk) return {folder, name};
+    const std::string stored = folder + name;
+    if (!folderOk) folder = GetPersonalDocumentProfilePath();
+    if (!nameOk) name = FOptionsFromConfigFile.ProfileNamePrefix + std::to_string(slot + 1) + ".gpf";
+    warn_("Profile" + std::to_string(slot + 1) + ": the stored profile file \"" + stored +
+          "\" is not a file in the profile folder; using \"" + folder + name + "\"");
+    // The settings group is saved with the usable place at the next apply.
+    utf8ToWide(set.FilePath, folder);
+    utf8ToWide(set.FileName, name);
+    return {folder, name};
+}
+
+void TDM::loadChangedMarks() {
+    const auto marks = store_->readRaw(FOptionsFromConfigFile.ProfileRegFolder, kProfileChangedValueName);
+    for (int s = 0; s < kProfileSlots; ++s)
+        FProfileChanged[s] = marks && marks->size() > static_cast<std::size_t>(s) && (*marks)[s] != 0;
+}
+
+// Read, change, write: another program may have marked or cleared other slots meanwhile.
+void TDM::setStoredMark(int slot, bool on) {
+    const std::string& key = FOptionsFromConfigFile.ProfileRegFolder;
+    std::vector<std::uint8_t> marks(kProfileSlots, 0);
+    if (const auto stored = store_->readRaw(key, kProfileChangedValueName))
+        for (std::size_t s = 0; s < marks.size() && s < stored->size(); ++s) marks[s] = (*stored)[s] != 0;
+    const std::uint8_t want = on ? 1 : 0;
+    if (marks[static_cast<std::size_t>(slot)] == want) return;  // a missing value marks nothing
+    marks[static_cast<std::size_t>(slot)] = want;
+    store_->writeBinary(key, kProfileChangedValueName, marks);
+}
+
+void TDM::saveSlotToRegistry(int s) {
+    TuiProfile& c = *FProfileGroup[s];
+    bool mark = FProfileChanged[s];
+    if (!mark && c.Store() != nullptr && !c.KeyPath().empty() && !c.FileName().empty()) {
+        const auto before = store_->readRaw(c.KeyPath(), c.FileName(), c.RootKey());
+        mark = !before || *before != c.MemoryStream();
+    }
+    if (c.SaveStreamToRegistry() && mark) setStoredMark(s, true);
 }
 
 TuiProfile& TDM::currentComponent() const {
@@ -240,6 +315,12 @@ bool TDM::LoadCurrentProfileInfoFromFile(const fs::path& AFile) {
     return ok;
 }
 
+void TDM::LoadCurrentProfileInfoFromBytes(std::span<const std::uint8_t> bytes) {
+    TuiProfile& c = currentComponent();
+    c.MemoryStream().assign(bytes.begin(), bytes.end());
+    c.ReadRecord(FCurrentProfileInfo);
+}
+
 void TDM::LoadAllProfileInfoFromRegistry() {
     if (!uiProfileAllSettingInfo.LoadStreamFromRegistry()) {
         uiProfileAllSettingInfo.RestoreToDefault();
@@ -279,29 +360,34 @@ void TDM::SaveBackToProfileGroupSettingInfo() { uiProfileSettingGroup.WriteRecor
 // ---- saving ----
 
 void TDM::SaveCurrentProfileInfoToRegistry() {
-    SaveBackToCurrentProfileInfo();
-    currentComponent().SaveStreamToRegistry();
+    SaveBackToCurrentProfileInfo();  // checks the slot's range
+    saveSlotToRegistry(FProfileIndex);
 }
 
 bool TDM::SaveProfileInfoToRegistry(int AProfileIndex) {
     if (!IsProfileIndexInRange(AProfileIndex)) return false;
-    FProfileGroup[AProfileIndex]->SaveStreamToRegistry();
+    saveSlotToRegistry(AProfileIndex);
     return true;
 }
 
 void TDM::SaveBackAllProfileInfo() { SaveBackAllProfileInfoToRegistry(); }
 
 void TDM::SaveBackAllProfileInfoToRegistry() {
-    for (int s = 0; s < kProfileSlots; ++s) FProfileGroup[s]->SaveStreamToRegistry();
+    for (int s = 0; s < kProfileSlots; ++s) saveSlotToRegistry(s);
 }
 
 void TDM::SaveBackAllProfileInfoToFile() {
     // The mirror files normally share a folder: flush it once for all five.
     FolderSyncBatch batch;
-    for (int s = 0; s < kProfileSlots; ++s) FProfileGroup[s]->SaveStreamToFile();
+    for (int s = 0; s < kProfileSlots; ++s)
+        if (FProfileGroup[s]->SaveStreamToFile() && FProfileChanged[s]) setStoredMark(s, true);
 }
 
-bool TDM::SaveCurrentProfileInfoToFile() { return currentComponent().SaveStreamToFile(); }
+bool TDM::SaveCurrentProfileInfoToFile() {
+    const bool saved = currentComponent().SaveStreamToFile();
+    if (saved && FProfileChanged[FProfileIndex]) setStoredMark(FProfileIndex, true);
+    return saved;
+}
 
 bool TDM::SaveCurrentProfileInfoToFile(const fs::path& AFile) {
     return currentComponent().SaveStreamToFile(AFile);
@@ -340,6 +426,7 @@ bool TDM::ChangeCurrentProfileFileNameAndPath(const fs::path& AProfileFilePath) 
 void TDM::SetProfileChanged(int AIndex, bool AIsChanged) {
     if (!IsProfileIndexInRange(AIndex)) throw std::out_of_range("profile index " + std::to_string(AIndex));
     FProfileChanged[static_cast<std::size_t>(AIndex)] = AIsChanged;
+    if (!AIsChanged) setStoredMark(AIndex, false);
 }
 
 bool TDM::IsProfileChanged(int AIndex) const {

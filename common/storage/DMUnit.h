@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@
 #include "common/storage/uiProfile.h"
 
 namespace orn {
+
+// Binary value under the profile key: one byte per slot 0..4, 1 while the slot's stored bytes
+// differ from what the mouse was last given. It carries the changed marks across runs.
+inline constexpr const char* kProfileChangedValueName = "ProfileChanged.pfd";
 
 struct TDMOptions {
     // config.ini, or the folder holding it; empty = beside the executable (installationFile).
@@ -34,6 +39,8 @@ struct TDMOptions {
     std::string systemLanguageId;
     // "Now" for the profiles' creation stamps; empty = NowAsDateTime().
     std::function<double()> now;
+    // Warnings about stored data that cannot be used as it stands; empty = one line on stderr.
+    std::function<void(const std::string&)> warn;
 };
 
 class TDM {
@@ -93,6 +100,9 @@ public:
     bool LoadCurrentProfileInfoFromRegistry();
     bool LoadProfileInfoFromRegistry(int AProfileIndex);
     bool LoadCurrentProfileInfoFromFile(const std::filesystem::path& AFile);
+    // The current slot's stream becomes these bytes (a profile file already read), and the working
+    // copy takes them.
+    void LoadCurrentProfileInfoFromBytes(std::span<const std::uint8_t> bytes);
     void LoadAllProfileInfoFromRegistry();
     void LoadProfileGroupSettingInfoFromRegistry();
     void LoadRecordMacroInfoFromRegistry();
@@ -117,6 +127,9 @@ public:
     bool ChangeCurrentProfileFileNameAndPath(const std::filesystem::path& AProfileFilePath);
 
     // ---- changed flags (index 0..4; anything else throws std::out_of_range) ----
+    // They start from the marks kept in the store (kProfileChangedValueName). A slot is marked
+    // there when its stored bytes are saved while flagged or differ from what was stored; clearing
+    // a flag (the apply does, once the slot was written to the mouse) clears the mark too.
     void SetProfileChanged(int AIndex, bool AIsChanged);
     bool IsProfileChanged(int AIndex) const;
 
@@ -139,6 +152,13 @@ private:
     void configureComponent(TuiProfile& c, const std::string& valueName);
     void copySettingGroupFromStream();
     void copyAllSettingsFromStream();
+    void loadChangedMarks();
+    // A slot's stored file place, or the profile folder and the default name where the stored one
+    // is empty, not a plain name or outside the profile folder (with a warning).
+    std::pair<std::string, std::string> usableFilePlace(int slot);
+    void setStoredMark(int slot, bool on);
+    // Saves slot s's stream to the registry and marks it when flagged or its stored bytes change.
+    void saveSlotToRegistry(int s);
     double now() const { return now_ ? now_() : 0.0; }
 
     std::shared_ptr<RegistryStore> store_;
@@ -146,6 +166,7 @@ private:
     std::filesystem::path documentsFolder_;
     std::string languageId_;
     std::function<double()> now_;
+    std::function<void(const std::string&)> warn_;
 };
 
 }  // namespace orn

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "common/storage/AtomicFile.h"
 #include "common/storage/StorageError.h"
 #include "common/storage/uiProfile.h"
 
@@ -19,14 +21,19 @@ bool IsAcceptedProfileFile(std::span<const std::uint8_t> bytes) {
     return v == static_cast<std::uint32_t>(kProfileFileVersion);
 }
 
-int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file) {
-    auto record = std::make_unique<TMouseProfileInfo>();
-    {
-        TuiProfile temp;
-        if (temp.LoadStreamFromFile(file)) temp.ReadRecord(*record);
+int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file, bool* cut) {
+    if (cut) *cut = false;
+    // One read, of the record and one byte more: a longer file is never read further, and what
+    // was checked is what gets loaded.
+    std::vector<std::uint8_t> bytes;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) bytes = readFilePrefix(file, sizeof(TMouseProfileInfo) + 1);
+    if (!IsAcceptedProfileFile(bytes)) return kProfileFileVersionIncorrect;
+    if (bytes.size() > sizeof(TMouseProfileInfo)) {
+        bytes.resize(sizeof(TMouseProfileInfo));
+        if (cut) *cut = true;
     }
-    if (record->ProfileHeader.FFileVersion != kProfileFileVersion) return kProfileFileVersionIncorrect;
-    dm.LoadCurrentProfileInfoFromFile(file);
+    dm.LoadCurrentProfileInfoFromBytes(bytes);
     dm.SaveCurrentProfileInfoToRegistry();
     dm.SaveBackToProfileGroupSettingInfo();
     dm.SaveProfileGroupSettingInfoToRegistry();

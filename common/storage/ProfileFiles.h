@@ -25,8 +25,9 @@ bool IsAcceptedProfileFile(std::span<const std::uint8_t> bytes);
 
 // Loads `file` into the current slot and saves that slot and the settings group to the registry.
 // Returns kProfileFileLoaded, or kProfileFileVersionIncorrect (a missing, empty or foreign file)
-// with nothing changed. Read errors throw StorageError.
-int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file);
+// with nothing changed. Only a record's bytes are read: of a longer file the rest is left out and
+// *cut tells so. Read errors throw StorageError.
+int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file, bool* cut = nullptr);
 
 enum class SaveProfileFileResult {
     Saved,

@@ -5,6 +5,7 @@
 namespace orn {
 
 bool WriteProfileIDValue(RegistryStore& store, std::uint32_t slot) {
+    if (slot > 4) return false;
     if (!store.openKey(kProfileIdKey, false)) return false;
     store.writeDword(kProfileIdKey, kProfileIdValueName, slot);
     return true;

@@ -10,7 +10,7 @@ namespace orn {
 
 inline constexpr const char* kProfileIdValueName = "ProfileID";
 
-// Returns whether the value was written.
+// Returns whether the value was written; a slot above 4 is never written.
 bool WriteProfileIDValue(RegistryStore& store, std::uint32_t slot);
 
 }  // namespace orn

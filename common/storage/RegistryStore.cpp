@@ -89,12 +89,17 @@ struct RegistryStore::Stmt {
         if (rc != SQLITE_OK) store.fail("cannot read", key, name, rc);
     }
     ~Stmt() { sqlite3_finalize(s); }
-    void text(int i, std::string_view t) { sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT); }
-    void integer(int i, long long v) { sqlite3_bind_int64(s, i, v); }
+    void text(int i, std::string_view t) {
+        check(sqlite3_bind_text64(s, i, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    }
+    void integer(int i, long long v) { check(sqlite3_bind_int64(s, i, v)); }
     void blob(int i, std::span<const std::uint8_t> b) {
         // A zero-length blob must not bind as NULL.
-        sqlite3_bind_blob(s, i, b.empty() ? "" : static_cast<const void*>(b.data()), static_cast<int>(b.size()),
-                          SQLITE_TRANSIENT);
+        check(sqlite3_bind_blob64(s, i, b.empty() ? "" : static_cast<const void*>(b.data()), b.size(),
+                                  SQLITE_TRANSIENT));
+    }
+    void check(int rc) {
+        if (rc != SQLITE_OK) store.fail("cannot bind", key, name, rc);
     }
     // True when a row is ready, false when done.
     bool step(std::string_view action) {
@@ -262,6 +267,10 @@ std::optional<std::vector<std::uint8_t>> RegistryStore::readRaw(std::string_view
 void RegistryStore::write(RegistryRoot root, std::string_view keyIn, std::string_view name, RegistryType type,
                           std::span<const std::uint8_t> bytes) {
     const std::string key = normaliseRegistryKey(keyIn);
+    if (bytes.size() > kMaxValueBytes)
+        throw StorageError("registry database \"" + file_.string() + "\": value " + quoted(key, name) + " of " +
+                           std::to_string(bytes.size()) + " bytes is larger than the " +
+                           std::to_string(kMaxValueBytes) + " bytes a value may hold");
     exec("BEGIN IMMEDIATE;", key, name);
     if (!key.empty()) ensureKey(root, key, name);
     {

@@ -49,6 +49,10 @@ struct RegistryValueInfo {
 
 class RegistryStore {
 public:
+    // The largest value stored; larger writes throw StorageError. The largest record is 120928
+    // bytes, so this leaves ample room while keeping every length well inside SQLite's int.
+    static constexpr std::size_t kMaxValueBytes = 16u << 20;
+
     // Opens (creating when missing) the database; creates its folder (0700). Throws StorageError
     // when the file is not a usable database.
     explicit RegistryStore(std::filesystem::path databaseFile);

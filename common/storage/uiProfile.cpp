@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/storage/AtomicFile.h"
+#include "common/storage/StorageError.h"
 
 namespace orn {
 
@@ -53,6 +54,9 @@ void TuiProfile::SetFilePath(const std::string& v) {
 
 void TuiProfile::SetSize(std::int64_t v) {
     if (v == FSize || v < 0) return;
+    if (static_cast<std::uint64_t>(v) > kMaxStreamBytes)
+        throw StorageError("a profile stream of " + std::to_string(v) + " bytes is larger than the " +
+                           std::to_string(kMaxStreamBytes) + " bytes allowed");
     FSize = v;
     FMemoryStream.resize(static_cast<std::size_t>(v));
 }
@@ -71,6 +75,15 @@ int TuiProfile::Read(void* buffer, int count) const {
     const std::size_t n = std::min(FMemoryStream.size(), static_cast<std::size_t>(count));
     if (n > 0) std::memcpy(buffer, FMemoryStream.data(), n);
     return static_cast<int>(n);
+}
+
+TuiProfile::Stream TuiProfile::readFile(const fs::path& p) const {
+    if (maxFileLoad_ > 0) return readFilePrefix(p, maxFileLoad_);
+    Stream bytes = readFilePrefix(p, kMaxStreamBytes + 1);  // one byte more tells a longer file
+    if (bytes.size() > kMaxStreamBytes)
+        throw StorageError("\"" + p.string() + "\" is larger than the " + std::to_string(kMaxStreamBytes) +
+                           " bytes a profile stream may hold");
+    return bytes;
 }
 
 bool TuiProfile::proceed(const TuiProfileEvent& before) {
@@ -111,7 +124,7 @@ bool TuiProfile::LoadStreamFromFile() {
     const fs::path p = FFilePath + FFileName;
     std::error_code ec;
     if (FFileName.empty() || !fs::is_regular_file(p, ec)) return false;
-    FMemoryStream = readWholeFile(p);
+    FMemoryStream = readFile(p);
     if (OnAfterLoadFromFile) OnAfterLoadFromFile(FMemoryStream);
     return true;
 }
@@ -120,7 +133,7 @@ bool TuiProfile::LoadStreamFromFile(const fs::path& strFilewithpath) {
     std::error_code ec;
     if (!fs::is_regular_file(strFilewithpath, ec)) return false;
     if (!proceed(OnBeforeLoadFromFile)) return false;
-    FMemoryStream = readWholeFile(strFilewithpath);
+    FMemoryStream = readFile(strFilewithpath);
     if (OnAfterLoadFromFile) OnAfterLoadFromFile(FMemoryStream);
     return true;
 }

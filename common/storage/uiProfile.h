@@ -48,8 +48,14 @@ public:
     void SetFilePath(const std::string& v);
     // Size as last set through SetSize or Write (a load changes the stream, not this value).
     std::int64_t Size() const { return FSize; }
-    // When different from Size(): resizes the stream (growing with zeros or cutting).
+    // When different from Size(): resizes the stream (growing with zeros or cutting). A size above
+    // kMaxStreamBytes throws StorageError.
     void SetSize(std::int64_t v);
+    // Loads from files take at most this many bytes (0: up to kMaxStreamBytes); the owner sets its
+    // record's size, since bytes past the record are never used.
+    void SetMaxFileLoadSize(std::size_t bytes) { maxFileLoad_ = bytes; }
+    // Nothing larger is stored in the registry, so no stream needs to grow beyond it.
+    static constexpr std::size_t kMaxStreamBytes = RegistryStore::kMaxValueBytes;
 
     // The carried bytes. Owner code may write into them in place.
     Stream& MemoryStream() { return FMemoryStream; }
@@ -94,6 +100,7 @@ public:
 private:
     bool proceed(const TuiProfileEvent& before);
     bool registryUsable() const;
+    Stream readFile(const std::filesystem::path& p) const;
 
     std::shared_ptr<RegistryStore> store_;
     Stream FMemoryStream;
@@ -102,6 +109,7 @@ private:
     std::string FFileName;
     std::string FFilePath;
     std::int64_t FSize = 0;
+    std::size_t maxFileLoad_ = 0;
 };
 
 // Folder part of a path with a trailing '/', and the name part.

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 #include "common/storage/Paths.h"
 #include "common/ui/LocaleNames.h"
 #include "common/ui/Translate.h"
@@ -53,9 +55,12 @@ TuiLanguage::TuiLanguage(QObject* owner, TuiLanguageOptions options)
 TuiLanguage::~TuiLanguage() {
     if (!registered_) return;
     --registry().parentFormCount;
-    // The form may be half destroyed already (this component is one of its children).
-    registry().forms.removeIf(
-        [this](const QPointer<QWidget>& p) { return p.isNull() || p.data() == formRaw_; });
+    // One entry per component: another component of the same window keeps its own. The form may
+    // be half destroyed already (this component is one of its children): then its entry is null.
+    auto& forms = registry().forms;
+    auto it = std::find_if(forms.begin(), forms.end(), [this](const QPointer<QWidget>& p) { return p.data() == formRaw_; });
+    if (it == forms.end()) it = std::find_if(forms.begin(), forms.end(), [](const QPointer<QWidget>& p) { return p.isNull(); });
+    if (it != forms.end()) forms.erase(it);
 }
 
 QString TuiLanguage::GetOSDefaultLang() { return QString::fromStdString(osDefaultLanguageId()); }

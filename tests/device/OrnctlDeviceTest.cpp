@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include "TestSupport.h"
+#include "common/storage/RegistryStore.h"
 
 namespace orn {
 namespace {
@@ -121,6 +122,21 @@ TEST_F(OrnctlDevice, SwitchReportsARefusedWrite) {
         EXPECT_EQ(m.profileCommands().back(), (std::array<Byte, 2>{1, 3}));  // still told
         return 0;
     });
+}
+
+// Restored profiles are saved with their marks; the next run's apply writes all five, and the
+// marks are gone once they reached the mouse.
+TEST_F(OrnctlDevice, RestoreAllThenApplyWritesEveryProfile) {
+    startMouse();
+    ASSERT_EQ(run("restore all").code, 0);
+    RegistryStore store(dir / "config" / "orn" / "registry.sqlite3");
+    EXPECT_EQ(store.readBinary("software\\OrnTZ740gmmouse", "ProfileChanged.pfd"),
+              (std::vector<std::uint8_t>{1, 1, 1, 1, 1}));
+    const CmdResult a = run("apply");
+    ASSERT_EQ(a.code, 0) << a.err;
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(at(0x90 + 256 * p), 10) << p;
+    EXPECT_EQ(store.readBinary("software\\OrnTZ740gmmouse", "ProfileChanged.pfd"),
+              (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
 }
 
 }  // namespace

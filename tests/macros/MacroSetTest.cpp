@@ -1,4 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 #include "common/storage/DMUnit.h"
 #include "common/storage/StorageError.h"
@@ -145,9 +151,13 @@ TEST_F(DbFixture, DeletingSetsMovesTheCurrentSet) {
     EXPECT_EQ(db.CurrentMacroSetName(), u"Two");
     EXPECT_EQ(db.CurrentMacroSetIndex(), 0);
     EXPECT_FALSE(db.GetMacroListNamesByMacroSetIndex(1).has_value());
+    db.CreateNewMacro(u"InTwo");
     db.DeleteMacroSet(u"two");
     EXPECT_EQ(db.CurrentMacroSetIndex(), -1);
     EXPECT_EQ(db.CurrentMacroSetName(), u"");
+    // The deleted set's macros are not left in the editor, where edits would go nowhere.
+    EXPECT_EQ(db.CurrentMacroClass().MacroListCount(), 0);
+    EXPECT_TRUE(db.CurrentMacroKeyInfoList().empty());
     // With no set current an edit is not folded into any set.
     db.CreateNewMacro(u"Stray");
     EXPECT_EQ(db.GetMacroSetCount(), 0);
@@ -240,6 +250,38 @@ TEST_F(DbFixture, LongerFileIsCutAndSaveLeavesNoTemporaryFiles) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+// Only the image is read, however long the file: fed through a pipe, the megabytes after it are
+// never taken (the writer meets a closed pipe).
+TEST_F(DbFixture, NothingPastTheImageIsRead) {
+    {
+        TuiMacroSetClass db;
+        ASSERT_TRUE(OpenMacroDatabase(db, file));
+    }
+    const std::vector<std::uint8_t> image = fileBytes(file);
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr std::size_t kTail = 16u << 20;
+    std::size_t written = 0;
+    std::thread writer([&] {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        std::vector<std::uint8_t> data = image;
+        data.resize(image.size() + kTail, 0xEE);
+        while (written < data.size()) {
+            const ssize_t n = ::write(fd, data.data() + written, std::min<std::size_t>(65536, data.size() - written));
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    TuiMacroSetClass db;
+    db.LoadMacrosetDB(file);
+    writer.join();
+    EXPECT_EQ(db.GetMacroSetCount(), 1);
+    EXPECT_LT(written, image.size() + kTail);
 }
 
 TEST_F(DbFixture, FullDatabaseWithoutTheDefaultSetIsNotTouched) {

@@ -1,6 +1,6 @@
 // A process of another user id must not reach a program's endpoint, even where file permissions
-// would let it, and a program must not talk to an endpoint run by another user. Needs root to
-// run the other side under another user id.
+// would let it, and a program must not talk to an endpoint run by another user. The tests with a
+// real second user need root; the others stand in for it by changing the uid check.
 #include "EndpointFixture.h"
 
 #include "common/ui/messaging/UnixSocket.h"
@@ -44,6 +44,45 @@ protected:
     test::TempRuntime rt;
     test::WarningLog warnings;
 };
+
+// The same refusals on any machine: the check is told to count this process's own user as
+// another one, so no second user (and no root) is needed.
+class PeerCheckAnyMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        me = ::geteuid();
+        setPeerUidCheck([this](uid_t uid) { return uid != me; });
+    }
+    void TearDown() override { setPeerUidCheck({}); }
+
+    uid_t me = 0;
+    test::TempRuntime rt;
+    test::WarningLog warnings;
+};
+
+TEST_F(PeerCheckAnyMachine, MessageFromAnotherUserIsRefused) {
+    int calls = 0;
+    LocalEndpoint mon({"TOrnMonMain", "", rt.folder(), warnings.sink()},
+                      [&](const WindowMessage&) -> std::int64_t { return ++calls; });
+    UniqueFd fd = connectSeqPacket(mon.address().socket);  // no check on this side
+    ASSERT_TRUE(fd);
+    ASSERT_TRUE(sendFrame(fd.get(), {FrameKind::Post, kMsgDeviceInput, 2, 1}));
+    for (int i = 0; i < 4; ++i) mon.dispatch();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(warnings.take(), std::vector<std::string>{"refused a message from user id " + std::to_string(me)});
+}
+
+TEST_F(PeerCheckAnyMachine, EndpointOfAnotherUserIsNotUsed) {
+    int calls = 0;
+    LocalEndpoint cfg({"TOrnCfgMain", "ORN_CONFIG_EX", rt.folder(), warnings.sink()},
+                      [&](const WindowMessage&) -> std::int64_t { return ++calls; });
+    EXPECT_FALSE(findWindow("TOrnCfgMain", "", rt.folder()));
+    EXPECT_FALSE(findWindow("", "ORN_CONFIG_EX", rt.folder()));
+    EXPECT_FALSE(postMessage(cfg.address(), {kMsgMouseProfileSwitched, 1, 0}));
+    EXPECT_EQ(sendMessage(cfg.address(), {kMsgMouseProfileSwitched, 1, 0}, 200), std::nullopt);
+    for (int i = 0; i < 4; ++i) cfg.dispatch();
+    EXPECT_EQ(calls, 0);
+}
 
 TEST_F(PeerCheck, MessageFromAnotherUserIsRefused) {
     int calls = 0;

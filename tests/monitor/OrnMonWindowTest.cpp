@@ -145,12 +145,15 @@ TEST_F(OrnMonWindow, ProfilesChangedReloadsFromTheRegistry) {
     EXPECT_EQ(profileId(), 2u);
 }
 
-TEST_F(OrnMonWindow, LanguageChangeRetranslatesTheTray) {
+// Only the all-settings record is reloaded: a profile the configuration program switched to
+// meanwhile does not become the monitor's current one (0x1B7B brings that).
+TEST_F(OrnMonWindow, LanguageChangeRetranslatesTheTrayAndKeepsTheCurrentProfile) {
     open();
     EXPECT_EQ(window->Config1->text(), "Config");
     {
         TDM cfg;
         cfg.FAllProfileSettingInfo.CurrentLanguage = 1;
+        cfg.SwitchToProfile(3);
         cfg.SaveBackAllProfileSettingInfo();
     }
     std::optional<std::int64_t> result;
@@ -160,6 +163,27 @@ TEST_F(OrnMonWindow, LanguageChangeRetranslatesTheTray) {
     EXPECT_EQ(window->Config1->text(), QString::fromUtf8("设置"));
     EXPECT_EQ(window->Exit1->text(), QString::fromUtf8("退出"));
     EXPECT_FALSE(window->About1->isVisible());
+    EXPECT_EQ(dm->FAllProfileSettingInfo.CurrentLanguage, 1);
+    EXPECT_EQ(dm->FProfileIndex, 0);
+}
+
+// "ProfileID" holds a slot for outside readers: a reload message whose lParam is no slot still
+// reloads but leaves the value alone.
+TEST_F(OrnMonWindow, ProfilesChangedWritesProfileIdOnlyForASlot) {
+    open();
+    for (std::int64_t lParam : {std::int64_t{-1}, std::int64_t{5}, std::int64_t{4294967297}, std::int64_t{3}}) {
+        std::optional<std::int64_t> result;
+        std::thread sender([&] {
+            result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgProfilesChanged, 1, lParam});
+        });
+        test::runQtUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
+        sender.join();
+        EXPECT_EQ(result, 1) << lParam;
+        if (lParam != 3) {
+            EXPECT_EQ(profileId(), std::nullopt) << lParam;
+        }
+    }
+    EXPECT_EQ(profileId(), 3u);
 }
 
 TEST_F(OrnMonWindow, ArrivalsWithinTheIntervalGiveOneRescan) {

@@ -182,7 +182,7 @@ TEST_F(DMTest, SaveToFileWritesTheLastWrittenBackState) {
 }
 
 TEST_F(DMTest, FileStoredSlotIsCreatedWhenMissingAndLoadedWhenPresent) {
-    const auto files = home.docs() / "files";
+    const auto files = home.profileFolder() / "files";
     std::filesystem::create_directories(files);
     {
         auto dm = start();
@@ -209,6 +209,51 @@ TEST_F(DMTest, FileStoredSlotIsCreatedWhenMissingAndLoadedWhenPresent) {
     auto dm = start();
     EXPECT_EQ(dm->ProfileComponent(1)->MemoryStream(), custom);
     EXPECT_FALSE(store().valueExists(kKey, "mine.gpf"));
+}
+
+// Stored places that are no file in the profile folder fall back to the profile folder and the
+// slot's default name, with a warning; nothing is written anywhere else.
+TEST_F(DMTest, UnusableStoredFilePlacesFallBackToTheProfileFolder) {
+    const auto outside = home.root() / "outside";
+    std::filesystem::create_directories(outside);
+    const struct {
+        int slot;
+        std::string folder, name;
+    } cases[] = {
+        {0, "", "Profile1.gpf"},                                              // empty folder
+        {1, home.profileFolder().string() + "/", "../../escaped.gpf"},         // a path as name
+        {2, outside.string() + "/", "Profile3.gpf"},                           // another folder
+        {3, home.profileFolder().string() + "/../../outside/", "Profile4.gpf"},  // climbs out
+        {4, home.profileFolder().string() + "/", ".."},
+    };
+    {
+        auto dm = start();
+        for (const auto& c : cases) {
+            TProfileSetting& e = dm->FProfileSettingGroup.ProfileSettingList[c.slot];
+            e.StorageKind = 1;
+            utf8ToWide(e.FilePath, c.folder);
+            utf8ToWide(e.FileName, c.name);
+        }
+        dm->SaveProfileGroupSettingInfoToRegistry();
+    }
+    std::vector<std::string> warnings;
+    TDMOptions o = home.options();
+    o.warn = [&](const std::string& w) { warnings.push_back(w); };
+    TDM dm(o);
+    ASSERT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(warnings[0], "Profile1: the stored profile file \"Profile1.gpf\" is not a file in the profile folder; using \"" +
+                               home.profileFolder().string() + "/Profile1.gpf\"");
+    for (int s = 0; s < 5; ++s) {
+        const std::string name = "Profile" + std::to_string(s + 1) + ".gpf";
+        EXPECT_EQ(dm.ProfileComponent(s)->FilePath(), home.profileFolder().string() + "/") << s;
+        EXPECT_EQ(dm.ProfileComponent(s)->FileName(), name) << s;
+        EXPECT_TRUE(std::filesystem::exists(home.profileFolder() / name)) << s;
+        EXPECT_EQ(wideToUtf8(dm.FProfileSettingGroup.ProfileSettingList[s].FileName), name);
+    }
+    dm.SaveBackAllProfileInfoToFile();
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "escaped.gpf"));
+    EXPECT_FALSE(std::filesystem::exists(home.docs() / "escaped.gpf"));
 }
 
 TEST_F(DMTest, MacroIndexListInOrderOfFirstAppearance) {
@@ -304,6 +349,55 @@ TEST_F(DMTest, RestoreOperationsAndTheirFlags) {
     EXPECT_EQ(stored[0], 0);
 }
 
+// The marks live in the store beside the profiles: a slot saved while flagged, or whose stored bytes
+// changed, is still marked in the next run until it was written to the mouse.
+TEST_F(DMTest, ChangedMarksOutliveTheRunUntilTheSlotReachedTheMouse) {
+    {
+        auto dm = start();
+        dm->SwitchToProfile(2);
+        dm->FCurrentProfileInfo.ConfigInfo.ReportRate = 125;
+        dm->SaveBackToCurrentProfileInfo();  // written back, never saved
+    }
+    for (int s = 0; s < 5; ++s) EXPECT_FALSE(start()->IsProfileChanged(s)) << s;
+    {
+        auto dm = start();
+        dm->SwitchToProfile(2);
+        dm->FCurrentProfileInfo.ConfigInfo.ReportRate = 125;
+        dm->SaveCurrentProfileInfoToRegistry();  // saved through the cancel question
+    }
+    EXPECT_EQ(store().readBinary(kKey, "ProfileChanged.pfd"), (std::vector<std::uint8_t>{0, 0, 1, 0, 0}));
+    {
+        auto dm = start();
+        EXPECT_FALSE(dm->IsProfileChanged(0));
+        EXPECT_TRUE(dm->IsProfileChanged(2));
+        // Stored bytes that change without a flag: marked for the next run, not flagged in this one.
+        auto p = slotRecord(*dm, 3);
+        p->ConfigInfo.PointerSpeed = 4;
+        dm->SaveBackToProfileInfo(*p, 3);
+        dm->SaveProfileInfoToRegistry(3);
+        EXPECT_FALSE(dm->IsProfileChanged(3));
+        dm->SetProfileChanged(2, false);  // written to the mouse
+    }
+    EXPECT_EQ(store().readBinary(kKey, "ProfileChanged.pfd"), (std::vector<std::uint8_t>{0, 0, 0, 1, 0}));
+    {
+        auto dm = start();
+        EXPECT_FALSE(dm->IsProfileChanged(2));
+        EXPECT_TRUE(dm->IsProfileChanged(3));
+        dm->SetProfileChanged(3, false);
+        dm->SaveBackAllProfileInfoToRegistry();  // the same bytes again (the others were created above)
+        dm->SaveProfileInfoToRegistry(3);
+    }
+    // Slots 0, 1 and 4 were first stored by the save of all: created values are changes.
+    EXPECT_EQ(store().readBinary(kKey, "ProfileChanged.pfd"), (std::vector<std::uint8_t>{1, 1, 0, 0, 1}));
+    {
+        auto dm = start();
+        for (int s : {0, 1, 4}) dm->SetProfileChanged(s, false);
+        dm->SaveBackAllProfileInfoToRegistry();
+        dm->SaveBackAllProfileInfoToFile();
+    }
+    EXPECT_EQ(store().readBinary(kKey, "ProfileChanged.pfd"), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+}
+
 TEST_F(DMTest, ApplySaveSequenceAndTheMonitorsReload) {
     auto cfg = start();
     cfg->SwitchToProfile(3);
@@ -391,6 +485,10 @@ TEST(ProfileIdValue, WrittenOnlyUnderAnExistingKey) {
     EXPECT_TRUE(WriteProfileIDValue(s, 3));
     EXPECT_EQ(s.readRaw("software\\OrnTZ740gmmouse", "ProfileID"), (std::vector<std::uint8_t>{3, 0, 0, 0}));
     EXPECT_EQ(s.valueInfo("software\\OrnTZ740gmmouse", "profileid").value().type, RegistryType::Dword);
+    // Only a slot 0..4: -1 from a message must not become 4294967295.
+    EXPECT_FALSE(WriteProfileIDValue(s, 5));
+    EXPECT_FALSE(WriteProfileIDValue(s, 0xFFFFFFFFu));
+    EXPECT_EQ(s.readDword("software\\OrnTZ740gmmouse", "ProfileID"), 3u);
 }
 
 }  // namespace

@@ -74,6 +74,25 @@ TEST_F(ProfileFilesTest, RefusedFilesChangeNothing) {
     EXPECT_FALSE(s.valueExists(kKey, "Profile1.gpf"));
 }
 
+// Only a record's bytes are taken from a longer file, so neither the registry nor the mirror file
+// ever holds the rest.
+TEST_F(ProfileFilesTest, LongerFileGivesOnlyTheRecordToTheSlotAndItsStorage) {
+    const auto file = home.docs() / "long.gpf";
+    const auto bytes = fileWithVersion(0x03, 0x01, 120928 + 5000);
+    TempHome::writeBytes(file, bytes);
+    bool cut = false;
+    EXPECT_EQ(LoadProfileFileFromPath(*dm, file, &cut), kProfileFileLoaded);
+    EXPECT_TRUE(cut);
+    const std::vector<std::uint8_t> record(bytes.begin(), bytes.begin() + 120928);
+    EXPECT_EQ(dm->ProfileComponent(0)->MemoryStream(), record);
+    dm->SaveBackAllProfileInfoToFile();
+    EXPECT_EQ(RegistryStore(home.db()).readBinary(kKey, "Profile1.gpf"), record);
+    EXPECT_EQ(readWholeFile(home.profileFolder() / "Profile1.gpf"), record);
+    TempHome::writeBytes(file, record);
+    EXPECT_EQ(LoadProfileFileFromPath(*dm, file, &cut), kProfileFileLoaded);
+    EXPECT_FALSE(cut);
+}
+
 TEST_F(ProfileFilesTest, ShortAcceptedFileMixesWithThePreviousWorkingCopy) {
     const auto previous = bytesOf(dm->FCurrentProfileInfo);
     const auto file = home.docs() / "short.gpf";

@@ -1,4 +1,5 @@
 #include "common/storage/RegistryStore.h"
+#include "common/storage/uiProfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -129,6 +130,20 @@ TEST(RegistryStore, FullDiskIsAnErrorAndKeepsTheOldValue) {
     EXPECT_NE(e.find("Profile1.gpf"), std::string::npos) << e;
     EXPECT_NE(e.find(home.db().string()), std::string::npos) << e;
     EXPECT_EQ(s.readBinary("software\\Orn", "Profile1.gpf"), old);
+}
+
+// A value above the limit is refused before it reaches SQLite, whose lengths are int.
+TEST(RegistryStore, ValueAboveTheLimitIsAnErrorAndKeepsTheOldValue) {
+    TempHome home;
+    RegistryStore s(home.db());
+    const std::vector<std::uint8_t> old(100, 7);
+    s.writeBinary("software\\Orn", "Profile1.gpf", old);
+    const std::vector<std::uint8_t> big(RegistryStore::kMaxValueBytes + 1, 1);
+    const std::string e = errorOf([&] { s.writeBinary("software\\Orn", "Profile1.gpf", big); });
+    EXPECT_NE(e.find("larger than"), std::string::npos) << e;
+    EXPECT_NE(e.find("Profile1.gpf"), std::string::npos) << e;
+    EXPECT_EQ(s.readBinary("software\\Orn", "Profile1.gpf"), old);
+    EXPECT_THROW(TuiProfile().SetSize(static_cast<std::int64_t>(big.size())), StorageError);
 }
 
 // The database file is read-only for the writer (a user without write permission). Root ignores

@@ -160,6 +160,26 @@ TEST_F(TranslationTest, FormsRegisterWhileTheirComponentLives) {
     EXPECT_FALSE(TuiLanguage::registeredForms().contains(&form));
 }
 
+// A window may carry more than one component (a page with its own): destroying one leaves the
+// window registered for the other, which still re-translates it.
+TEST_F(TranslationTest, DestroyingOneOfTwoComponentsKeepsTheWindowRegistered) {
+    const int before = TuiLanguage::uiParentFormCount();
+    QWidget form;
+    auto* label = new QLabel(QStringLiteral("OK"), &form);
+    auto* first = new TuiLanguage(&form, options());
+    auto* second = new TuiLanguage(&form, options());
+    EXPECT_EQ(TuiLanguage::uiParentFormCount(), before + 2);
+    delete first;
+    EXPECT_EQ(TuiLanguage::uiParentFormCount(), before + 1);
+    EXPECT_TRUE(TuiLanguage::registeredForms().contains(&form));
+    second->setLang(QStringLiteral("0804"));
+    EXPECT_EQ(label->text(), QString::fromUtf8("确定"));
+    second->setLang(QStringLiteral("0409"));
+    delete second;
+    EXPECT_EQ(TuiLanguage::uiParentFormCount(), before);
+    EXPECT_FALSE(TuiLanguage::registeredForms().contains(&form));
+}
+
 TEST_F(TranslationTest, MonitorKeepsItsBuiltInTableWithoutTheFile) {
     QWidget form;
     TuiLanguageOptions o;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <ostream>
 
 #include "common/device/DeviceProtocol.h"
@@ -105,7 +106,14 @@ int apply(Context& ctx, std::vector<std::string> args) {
     TuiHIDData hid;
     if (trace) attachTrace(hid, ctx.out);
     const TMOUSECONFIGINFO& c = dm.FCurrentProfileInfo.ConfigInfo;
-    ApplyTarget target{dm, hid, {c.PointerSpeed, c.VWheelSpeed, c.PointerAcceleration}, systemDesktopSettingsSink()};
+    // Settings the desktop cannot take are told after the apply (they arrive from the worker).
+    auto notes = std::make_shared<std::vector<std::string>>();
+    auto notesLock = std::make_shared<std::mutex>();
+    auto sink = systemDesktopSettingsSink([notes, notesLock](const std::string& text) {
+        std::lock_guard lock(*notesLock);
+        notes->push_back(text);
+    });
+    ApplyTarget target{dm, hid, {c.PointerSpeed, c.VWheelSpeed, c.PointerAcceleration}, sink};
 
     ApplyHooks hooks;
     std::string warning;
@@ -119,6 +127,10 @@ int apply(Context& ctx, std::vector<std::string> args) {
 #endif
     const ApplyResult result = ApplyToDevice(target, hooks);
     TuiThread::WaitForAll(std::chrono::seconds(5));
+    {
+        std::lock_guard lock(*notesLock);
+        for (const std::string& n : *notes) ctx.out << "Note: " << n << "\n";
+    }
     if (result.outcome == ApplyOutcome::WritesFailed) {
         ReportFailedWrites(ctx, result.failedReports);
         return kExitFailure;

@@ -64,9 +64,13 @@ int importFile(Context& ctx, const std::vector<std::string>& args) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) throw StorageError("\"" + args[0] + "\": no such file");
     TDM& dm = ctx.dm();
-    if (LoadProfileFileFromPath(dm, file) == kProfileFileVersionIncorrect)
+    bool cut = false;
+    if (LoadProfileFileFromPath(dm, file, &cut) == kProfileFileVersionIncorrect)
         throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileVersionIncorrectText);
     ctx.out << "Loaded " << args[0] << " into " << slotName(dm.FProfileIndex) << "\n";
+    if (cut)
+        ctx.err << "note: " << args[0] << " is longer than a profile; only its first " << sizeof(TMouseProfileInfo)
+                << " bytes were taken\n";
     return kExitOk;
 }
 

@@ -153,7 +153,7 @@ void LocalEndpoint::acceptPending() {
         UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd) return;
         const auto uid = peerUid(fd.get());
-        if (!uid || *uid != ::geteuid()) {
+        if (!uid || !peerUidAllowed(*uid)) {
             warn("refused a message from user id " + (uid ? std::to_string(*uid) : std::string("?")));
             continue;
         }

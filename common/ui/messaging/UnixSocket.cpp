@@ -43,9 +43,24 @@ UniqueFd connectSeqPacket(const std::filesystem::path& path) {
     return fd;
 }
 
+namespace {
+std::function<bool(uid_t)>& peerUidCheck() {
+    static std::function<bool(uid_t)> check;
+    return check;
+}
+}  // namespace
+
+bool peerUidAllowed(uid_t uid) {
+    const auto& check = peerUidCheck();
+    return check ? check(uid) : uid == ::geteuid();
+}
+
+void setPeerUidCheck(std::function<bool(uid_t)> check) { peerUidCheck() = std::move(check); }
+
 UniqueFd connectSameUser(const std::filesystem::path& path) {
     UniqueFd fd = connectSeqPacket(path);
-    if (fd && peerUid(fd.get()) != ::geteuid()) {
+    const auto uid = fd ? peerUid(fd.get()) : std::nullopt;
+    if (fd && (!uid || !peerUidAllowed(*uid))) {
         fd = UniqueFd();
         errno = EACCES;
     }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "common/ui/messaging/MessageFrame.h"
@@ -37,6 +38,12 @@ UniqueFd connectSeqPacket(const std::filesystem::path& path);
 bool fitsSocketAddress(const std::filesystem::path& path);
 // As connectSeqPacket, and refused (EACCES) unless the listening process runs as this user.
 UniqueFd connectSameUser(const std::filesystem::path& path);
+// Whether a peer running as `uid` may be talked to, in either direction: only this process's
+// own user, unless a check was set. Tests set one that counts their own user as another, so the
+// refusals run without a second user.
+bool peerUidAllowed(uid_t uid);
+// Replaces the check (process-wide); an empty function restores the default.
+void setPeerUidCheck(std::function<bool(uid_t)> check);
 // The user id of the peer process, as the kernel recorded it at connect / listen time.
 std::optional<uid_t> peerUid(int fd);
 

@@ -11,6 +11,7 @@
 
 #include "common/storage/DMUnit.h"
 #include "common/storage/StorageError.h"
+#include "common/ui/HookErrorBox.h"
 #include "common/ui/messaging/InstanceLock.h"
 #include "common/ui/messaging/MessagingError.h"
 #include "common/ui/messaging/WindowMessages.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     QObject::connect(&quitNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
     std::signal(SIGTERM, onTerminate);
     std::signal(SIGINT, onTerminate);
+    ui::ShowHookLibraryErrorsInMessageBox();
 
     try {
         TDM dm;

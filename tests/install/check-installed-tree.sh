@@ -67,6 +67,7 @@ loaded=""
 for _ in $(seq 300); do
   if grep -qF "$lib/libkeytap.so" "/proc/$mon_pid/maps" 2>/dev/null; then loaded=yes; break; fi
   kill -0 "$mon_pid" 2>/dev/null || break
+  ! grep -q "can not be found" "$work/OrnMon.err" || break
   sleep 0.1
 done
 [ -n "$loaded" ] || fail "OrnMon did not load $lib/libkeytap.so: $(cat "$work/OrnMon.err")"

@@ -62,15 +62,27 @@ std::uint32_t wheelData(int delta) {
            << 16;
 }
 
+// XWayland names its input devices "xwayland-pointer:N", "xwayland-keyboard:N", ...
+bool servesXWayland(Display* dpy) {
+    int count = 0;
+    XIDeviceInfo* info = XIQueryDevice(dpy, XIAllDevices, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i)
+        found = info[i].name != nullptr && std::strncmp(info[i].name, "xwayland-", 9) == 0;
+    if (info != nullptr) XIFreeDeviceInfo(info);
+    return found;
+}
+
 }  // namespace
 
-bool X11Capture::displayReachable() {
+int X11Capture::desktopState() {
     Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) return false;
+    if (dpy == nullptr) return KEYTAP_DESKTOP_NO_DISPLAY;
     int opcode = 0;
-    const bool ok = queryXInput(dpy, opcode);
+    int state = KEYTAP_DESKTOP_NO_DISPLAY;
+    if (queryXInput(dpy, opcode)) state = servesXWayland(dpy) ? KEYTAP_DESKTOP_WAYLAND : KEYTAP_DESKTOP_X11;
     XCloseDisplay(dpy);
-    return ok;
+    return state;
 }
 
 bool X11Capture::start() {
@@ -88,7 +100,7 @@ bool X11Capture::start() {
     }
     Display* dpy = XOpenDisplay(nullptr);
     if (dpy == nullptr) return false;
-    if (!queryXInput(dpy, xiOpcode_)) {
+    if (!queryXInput(dpy, xiOpcode_) || servesXWayland(dpy)) {
         XCloseDisplay(dpy);
         return false;
     }
@@ -112,6 +124,10 @@ bool X11Capture::start() {
     refreshDevices();
     // Selected before EnableKeyboardHook returns, so no later input is missed.
     XSync(dpy_, False);
+    // Keys held before the capture starts count; from here on the raw events keep this current.
+    char keys[32] = {};
+    XQueryKeymap(dpy_, keys);
+    for (unsigned code = 0; code < 256; ++code) keyDown_[code] = (keys[code / 8] >> (code % 8)) & 1;
 
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     {
@@ -144,6 +160,7 @@ void X11Capture::stop() {
     replayedDown_.clear();
     std::lock_guard lock(mutex_);
     wantGrab_ = false;
+    stalled_ = false;
     replays_.clear();
     grabbedCount_ = 0;
 }
@@ -152,6 +169,15 @@ void X11Capture::setKeyboardGrab(bool on) {
     {
         std::lock_guard lock(mutex_);
         wantGrab_ = on;
+    }
+    wake();
+}
+
+void X11Capture::hostDispatched() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stalled_) return;
+        stalled_ = false;
     }
     wake();
 }
@@ -195,7 +221,9 @@ void X11Capture::run() {
         if (gLost) break;
         XFlush(dpy_);
         pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
+        const int ready = ::poll(fds, 2, pollTimeout());
+        if (ready == 0) passOnStaleKeys();
+        if (ready <= 0) continue;
         if (fds[0].revents & (POLLHUP | POLLERR)) {  // server gone: nothing more to capture
             gLost = true;
             break;
@@ -212,12 +240,35 @@ void X11Capture::run() {
     }
 }
 
+// Until the oldest grabbed key waiting for the host runs out of time; -1 = none waits.
+int X11Capture::pollTimeout() {
+    const auto oldest = queue_.oldestReplayable();
+    if (!oldest) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        *oldest + std::chrono::milliseconds(kKeytapDispatchBoundMs) - Clock::now());
+    return static_cast<int>(std::max<std::int64_t>(left.count(), 0)) + 1;
+}
+
+// A host that stopped dispatching must not hold the user's keyboard: the keys it left waiting go
+// on to the desktop, and the grab goes until it dispatches again.
+void X11Capture::passOnStaleKeys() {
+    std::vector<QueuedEvent> stale;
+    if (!queue_.takeStale(Clock::now() - std::chrono::milliseconds(kKeytapDispatchBoundMs), stale))
+        return;
+    for (const QueuedEvent& e : stale) fakeKey(e.replayToken & 0xFF, (e.replayToken & 0x100) != 0);
+    {
+        std::lock_guard lock(mutex_);
+        stalled_ = true;
+    }
+    applyCommands();
+}
+
 void X11Capture::applyCommands() {
     bool want = false;
     std::vector<std::uint32_t> replays;
     {
         std::lock_guard lock(mutex_);
-        want = wantGrab_;
+        want = wantGrab_ && !stalled_;
         replays.swap(replays_);
     }
     for (std::uint32_t token : replays) fakeKey(token & 0xFF, (token & 0x100) != 0);
@@ -258,9 +309,13 @@ void X11Capture::applyGrab() {
             waitingForIdle_ = true;
             return;
         }
+        // The grabbing client gets a grabbed device's raw events only through the grab's own
+        // mask, not through its selection on the root window.
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_KeyPress);
         XISetMask(bits, XI_KeyRelease);
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
         XIEventMask mask{0, sizeof bits, bits};
         for (int id : physicalKeyboards_) {
             if (grabbed_.count(id)) continue;
@@ -313,6 +368,7 @@ void X11Capture::handleKey(const void* data, bool press) {
             return;
         }
     }
+    keyDown_[keycode & 0xFF] = press;
     const bool grabbed = grabbed_.count(raw->sourceid) != 0;
     if (!press && waitingForIdle_) applyGrab();
     const auto map = MapXKeycode(keycode);
@@ -329,6 +385,7 @@ void X11Capture::handleKey(const void* data, bool press) {
                   (press ? 0u : LLKHF_UP);
     e.key.time = static_cast<std::uint32_t>(raw->time);
     e.replayToken = grabbed ? makeToken(keycode, press) : 0;
+    e.modifiers = heldModifiers();
     if (!queue_.post(e) && grabbed) fakeKey(keycode, press);
 }
 
@@ -400,6 +457,14 @@ void X11Capture::fakeKey(unsigned keycode, bool press) {
 void X11Capture::releaseReplayedKeys() {
     const std::set<unsigned> held = replayedDown_;
     for (unsigned keycode : held) fakeKey(keycode, false);
+}
+
+std::uint32_t X11Capture::heldModifiers() const {
+    std::uint32_t mods = 0;
+    for (unsigned code = 0; code < 256; ++code)
+        if (keyDown_[code])
+            if (const auto map = MapXKeycode(code)) mods |= KeytapModifierBit(map->vk);
+    return mods;
 }
 
 bool X11Capture::pointerPosition(int& x, int& y) {

@@ -13,6 +13,7 @@
 #include "common/storage/ProfileIdValue.h"
 #include "common/storage/StorageError.h"
 #include "common/storage/VendorCollection.h"
+#include "common/ui/HookErrorBox.h"
 #include "common/ui/MonitorLanguageTable.h"
 #include "common/ui/Translate.h"
 #include "common/ui/TuiLanguage.h"
@@ -75,6 +76,7 @@ TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
     ui::TuiLanguageOptions lang;
     lang.builtIn = &monitorBuiltInLanguages();
     uiLanguage1 = new ui::TuiLanguage(this, lang);
+    ui::ShowHookLibraryErrorsInMessageBox();
     uiHook1 = std::make_unique<TuiHook>(loop_, this);  // created with the window, never started
 
     about_ = new AboutPage(this, [this] { hide(); });

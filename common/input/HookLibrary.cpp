@@ -52,20 +52,26 @@ bool resolveAll(void* h, THookExports& e) {
            resolve(h, "EnableMouseHook", e.EnableMouseHook) &&
            resolve(h, "DisableMouseHook", e.DisableMouseHook) &&
            resolve(h, "KeytapEventFd", e.KeytapEventFd) &&
-           resolve(h, "KeytapDispatch", e.KeytapDispatch);
+           resolve(h, "KeytapDispatch", e.KeytapDispatch) &&
+           resolve(h, "KeytapHeldModifiers", e.KeytapHeldModifiers) &&
+           resolve(h, "KeytapDesktopState", e.KeytapDesktopState);
 }
 
 }  // namespace
 
-const THookExports* Acquire() {
+const THookExports* Acquire(THookState* outcome) {
+    THookState ignored;
+    THookState& result = outcome != nullptr ? *outcome : ignored;
     State& s = state();
     std::unique_lock lock(s.mutex);
     if (s.handle != nullptr) {
         ++s.users;
+        result = THookState::Loaded;
         return &s.exports;
     }
     void* h = openLibrary(s.file);
     if (h == nullptr) {
+        result = THookState::Missing;
         const std::string text = std::string(kHookLibraryName) + " can not be found!";
         TErrorReporter reporter = s.reporter;
         lock.unlock();  // the reporter may run a modal dialog
@@ -74,12 +80,21 @@ const THookExports* Acquire() {
         return nullptr;
     }
     THookExports e;
-    // A library that cannot capture here (no X display) counts as missing, but says nothing.
-    const int fd = resolveAll(h, e) ? e.KeytapEventFd() : -1;
-    if (fd < 0) {
+    // A library that cannot capture here (no X display, a Wayland session) counts as missing,
+    // but says nothing.
+    if (!resolveAll(h, e)) {
+        result = THookState::MissingExport;
         ::dlclose(h);
         return nullptr;
     }
+    const int fd = e.KeytapEventFd();
+    if (fd < 0) {
+        result = e.KeytapDesktopState() == KEYTAP_DESKTOP_WAYLAND ? THookState::WaylandSession
+                                                                   : THookState::NoDisplay;
+        ::dlclose(h);
+        return nullptr;
+    }
+    result = THookState::Loaded;
     s.handle = h;
     s.exports = e;
     s.fd = fd;

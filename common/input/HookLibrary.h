@@ -19,6 +19,19 @@ struct THookExports {
     KeytapDisableFn DisableMouseHook = nullptr;
     KeytapEventFdFn KeytapEventFd = nullptr;
     KeytapDispatchFn KeytapDispatch = nullptr;
+    KeytapHeldModifiersFn KeytapHeldModifiers = nullptr;
+    KeytapDesktopFn KeytapDesktopState = nullptr;
+};
+
+// What became of loading the library.
+enum class THookState {
+    Loaded,
+    Missing,        // no file (reported)
+    MissingExport,  // a function is missing (silent)
+    NoDisplay,      // no X display to capture (silent)
+    // A Wayland session: the X display is XWayland's, which sees no keys while native windows
+    // have focus (silent). Windows take their in-window key path.
+    WaylandSession,
 };
 
 namespace HookLibrary {
@@ -27,8 +40,8 @@ namespace HookLibrary {
 // an installed copy, then the system's library search)
 // and counts the users; nullptr when it is missing (reported), lacks an export or cannot capture
 // on this desktop (both silent). Every successful Acquire needs one Release; the last one
-// unloads it. Thread-safe.
-const THookExports* Acquire();
+// unloads it. Thread-safe. `state`, when given, receives what became of the attempt.
+const THookExports* Acquire(THookState* state = nullptr);
 void Release();
 
 // Has `loop` run the library's dispatch whenever callbacks wait. Components that enable hooks

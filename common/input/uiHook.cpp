@@ -20,7 +20,7 @@ std::string MouseButtonDescription(TMouseButtons button) {
 }
 
 TuiHook::TuiHook(TEventLoopLink& loop, void* AOwner) : FLoop(loop), FOwner(AOwner) {
-    FLib = HookLibrary::Acquire();
+    FLib = HookLibrary::Acquire(&FHookState);
     FDLLLoaded = FLib != nullptr;
     FIdThreadComponentDataEvent = std::thread([this] { workerLoop(); });
 }
@@ -48,15 +48,16 @@ void TuiHook::updateWatch() {
 }
 
 // One keyboard and one mouse callback per process: each start replaces the one of its kind.
-void TuiHook::installKeyboard(KeytapCallback cb) {
+void TuiHook::installKeyboard(KeytapCallback cb, bool mayBlock) {
     FLib->DisableKeyboardHook();
-    FKeyboardHooked = FLib->EnableKeyboardHook(cb, this, 0) != 0;
+    FKeyboardHooked = FLib->EnableKeyboardHook(cb, this, mayBlock ? 0 : KEYTAP_OBSERVE_ONLY) != 0;
     updateWatch();
 }
 
 void TuiHook::installMouse(KeytapCallback cb) {
     FLib->DisableMouseHook();
-    FMouseHooked = FLib->EnableMouseHook(cb, this, 0) != 0;
+    // Mouse events are observed only; the library never swallows them.
+    FMouseHooked = FLib->EnableMouseHook(cb, this, KEYTAP_OBSERVE_ONLY) != 0;
     updateWatch();
 }
 
@@ -72,8 +73,9 @@ void TuiHook::removeMouse() {
     updateWatch();
 }
 
+// Single-key capture shows keys without taking them from the desktop.
 void TuiHook::RecordKeyboardSingleKey() {
-    if (FDLLLoaded) installKeyboard(&TuiHook::SingleKeyProc);
+    if (FDLLLoaded) installKeyboard(&TuiHook::SingleKeyProc, false);
 }
 
 void TuiHook::StopRecordKeyboardSingleKey() {
@@ -82,7 +84,7 @@ void TuiHook::StopRecordKeyboardSingleKey() {
 
 void TuiHook::RecordKeyboardComboKey() {
     if (!FDLLLoaded) return;
-    installKeyboard(&TuiHook::ComboKeyProc);
+    installKeyboard(&TuiHook::ComboKeyProc, true);
     FLastTimeKeyboardCombo = 0;
 }
 
@@ -95,7 +97,7 @@ void TuiHook::StopRecordKeyboardComboKey() {
 void TuiHook::RecordKeyboardMacroKey() {
     if (!FDLLLoaded) return;
     FMacroKeyList.Clear();
-    installKeyboard(&TuiHook::MacroKeyProc);
+    installKeyboard(&TuiHook::MacroKeyProc, true);
 }
 
 void TuiHook::RecordKeyboardMacroKeyEx() {
@@ -104,7 +106,7 @@ void TuiHook::RecordKeyboardMacroKeyEx() {
     FTotalMacroTime = 0;
     FAllKeyState.fill(false);
     FMacroKeyList.Clear();
-    installKeyboard(&TuiHook::MacroKeyExProc);
+    installKeyboard(&TuiHook::MacroKeyExProc, true);
 }
 
 void TuiHook::StopRecordKeyboardMacroKey() {
@@ -127,8 +129,13 @@ void TuiHook::StopRecordMouseMacro() {
     if (OnStopRecordMouseMacroKey) OnStopRecordMouseMacroKey(FMouseMacroKeyList);
 }
 
+// Notification swallows only through the all-key handler or a blocking detail object; without
+// them at the start the keyboards stay ungrabbed.
 void TuiHook::StartHookKeyboard() {
-    if (FDLLLoaded) installKeyboard(&TuiHook::HookKeyboardProc);
+    if (!FDLLLoaded) return;
+    bool mayBlock = static_cast<bool>(OnHookKeyboardAllKey);
+    for (const auto& item : FKeyboardHookObjectList) mayBlock = mayBlock || item.Object->Detail.block == 1;
+    installKeyboard(&TuiHook::HookKeyboardProc, mayBlock);
 }
 
 void TuiHook::StopHookKeyboard() {

@@ -61,6 +61,9 @@ public:
     TuiHook& operator=(const TuiHook&) = delete;
 
     bool DLLLoaded() const { return FDLLLoaded; }
+    // Why the library is not usable: key dialogs take their in-window path when the desktop
+    // cannot be captured (THookState::NoDisplay, THookState::WaylandSession).
+    THookState HookState() const { return FHookState; }
     void* Owner() const { return FOwner; }
 
     void RecordKeyboardSingleKey();
@@ -97,6 +100,8 @@ public:
     const TMacroKeyList& MacroKeyList() const { return FMacroKeyList; }
     const TMouseMacroKeyList& MouseMacroKeyList() const { return FMouseMacroKeyList; }
 
+    // Single-key capture and the mouse only observe: the ABlocked they hand out has no effect
+    // (the keyboards stay ungrabbed, so a stalled program never holds the desktop's keys).
     TOnRecordKeyboardSingleKey OnRecordKeyboardSingleKey;
     TOnRecordKeyboardComboKey OnRecordKeyboardComboKey;
     TOnRecordKeyboardComboKey2 OnRecordKeyboardComboKey2;
@@ -121,14 +126,13 @@ private:
         TMOUSEMACROKEY Mouse;
     };
 
-    void installKeyboard(KeytapCallback cb);
+    // mayBlock: whether the mode can swallow keys (only then does the library grab keyboards).
+    void installKeyboard(KeytapCallback cb, bool mayBlock);
     void installMouse(KeytapCallback cb);
     void removeKeyboard();
     void removeMouse();
     void updateWatch();
     void workerLoop();
-    void trackModifier(const TKBDLLHOOKSTRUCT& k);
-    bool keyDown(int vk) const { return FKeyDown[static_cast<std::size_t>(vk & 0xFF)]; }
     void appendMacroEntry(const TMACROKEYHOOK& entry);
     void appendMouseEntry(const TMOUSEMACROKEY& entry);
 
@@ -153,6 +157,7 @@ private:
     void* FOwner = nullptr;
     const THookExports* FLib = nullptr;
     bool FDLLLoaded = false;
+    THookState FHookState = THookState::Missing;
     bool FKeyboardHooked = false;
     bool FMouseHooked = false;
     bool FWatching = false;
@@ -181,9 +186,6 @@ private:
     std::int64_t FTotalMacroTime = 0;
     TKBDLLHOOKSTRUCT FLastMacroKey{};
     std::array<bool, 256> FAllKeyState{};
-    // Modifier keys seen down by this component's callbacks (the desktop's key state as far as
-    // the hook reports it).
-    std::array<bool, 256> FKeyDown{};
 };
 
 }  // namespace orn

@@ -115,7 +115,7 @@ TEST_F(ScriptedHook, LoopWatchesOnlyWhileAHookIsInstalled) {
 TEST_F(ScriptedHook, DestroyingAComponentRemovesItsHooks) {
     hook->RecordKeyboardMacroKeyEx();
     hook->RecordMouseMacro();
-    EXPECT_EQ(ScriptLibrary::get().Installed(), 3);
+    EXPECT_EQ(ScriptLibrary::get().Installed() & 3, 3);
     hook.reset();
     EXPECT_EQ(ScriptLibrary::get().Installed(), 0);
     EXPECT_FALSE(loop.watching());
@@ -148,4 +148,59 @@ TEST_F(ScriptedHook, QueuedRecordsReachTheLoopThreadThroughTheWorker) {
     hook->QueueRecordData(m);
     ASSERT_TRUE(loop.pumpUntil([&] { return got.size() >= 2; }));
     EXPECT_EQ(got, (std::vector<std::string>{"1:81:1 Q", "1:2:0 Mouse Right Click"}));
+}
+
+// Only modes that may swallow keys grab the keyboards: a program that stops in single-key
+// capture or plain notification never holds the desktop's keys.
+TEST_F(ScriptedHook, OnlyModesThatMaySwallowGrabTheKeyboards) {
+    constexpr int kGrabbing = 4;
+    struct Case {
+        const char* mode;
+        void (*start)(TuiHook&);
+        int expected;
+    };
+    const Case cases[] = {
+        {"single key", [](TuiHook& h) { h.RecordKeyboardSingleKey(); }, 0},
+        {"combination", [](TuiHook& h) { h.RecordKeyboardComboKey(); }, kGrabbing},
+        {"macro", [](TuiHook& h) { h.RecordKeyboardMacroKey(); }, kGrabbing},
+        {"macro ex", [](TuiHook& h) { h.RecordKeyboardMacroKeyEx(); }, kGrabbing},
+        {"notification", [](TuiHook& h) { h.StartHookKeyboard(); }, 0},
+        {"notification, all-key handler",
+         [](TuiHook& h) {
+             h.OnHookKeyboardAllKey = [](int, int, int, bool&, int) {};
+             h.StartHookKeyboard();
+         },
+         kGrabbing},
+        {"notification, blocking detail",
+         [](TuiHook& h) {
+             auto o = std::make_unique<TKeyBoardHookDetailObject>();
+             o->Detail = {'A', 0, 0, 1};
+             h.AddKeyboardHookObject(std::move(o));
+             h.StartHookKeyboard();
+         },
+         kGrabbing},
+    };
+    for (const Case& c : cases) {
+        TuiHook h(loop);
+        c.start(h);
+        EXPECT_EQ(ScriptLibrary::get().Installed() & (1 | kGrabbing), 1 | c.expected) << c.mode;
+    }
+    hook->RecordMouseMacro();
+    EXPECT_EQ(ScriptLibrary::get().Installed(), 2);
+}
+
+// A key still waiting when its hook is switched off is neither handed to a later hook nor
+// replayed at its next dispatch.
+TEST_F(ScriptedHook, KeysWaitingWhenAHookStopsAreDroppedAtOnce) {
+    int seen = 0;
+    hook->OnRecordKeyboardMacroKeyEx = [&](int, int, int, int, TDateTime, int, const std::string&,
+                                           const std::string&, const TMacroKeyList&) { ++seen; };
+    hook->RecordKeyboardMacroKeyEx();
+    ASSERT_EQ(ScriptLibrary::get().Key('A', 0, 0, 10), 1);
+    hook->StopRecordKeyboardMacroKeyEx();
+    hook->RecordKeyboardMacroKeyEx();
+    const int delivered = ScriptLibrary::get().Delivered();
+    loop.pump();
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(ScriptLibrary::get().Delivered(), delivered);
 }

@@ -40,6 +40,28 @@ TEST_F(Combination, CtrlThenCReportsOneCombination) {
     EXPECT_EQ(hook->ComboKeyInfo().nModifier, 2);
 }
 
+// The modifiers are the desktop's key state when the key went down, not the events this
+// component happened to see: Ctrl held before the capture counts, Ctrl let go while no hook was
+// on does not.
+TEST_F(Combination, ModifiersComeFromTheDesktopKeyState) {
+    hook->StopRecordKeyboardComboKey();
+    EXPECT_EQ(key(LCtrl, true, 900), kNotTaken);
+    hook->RecordKeyboardComboKey();
+    key('C', true, 1000);
+    key('C', false, 1010);
+    hook->StopRecordKeyboardComboKey();
+    EXPECT_EQ(key(LCtrl, false, 1100), kNotTaken);
+    hook->RecordKeyboardComboKey();
+    key('V', true, 1500);
+    key(RShift, true, 1600);
+    key(RShift, false, 1650);
+    key('X', true, 1700);  // Shift was let go before X
+    ASSERT_EQ(raised.size(), 3u);
+    EXPECT_EQ(raised[0], (Combo{'C', 0, 0, 0, 2, "Ctrl+C"}));
+    EXPECT_EQ(raised[1], (Combo{'V', 0, 0, 0, 0, "V"}));
+    EXPECT_EQ(raised[2], (Combo{'X', 0, 0, 0, 0, "X"}));
+}
+
 TEST_F(Combination, TwoKeysWithin100MsMakeOnePairSameKeyStaysSingle) {
     key('A', true, 5000);
     key('B', true, 5100);  // exactly 100 ms: still within
@@ -90,7 +112,9 @@ TEST_F(Combination, StopRemovesTheHook) {
     EXPECT_TRUE(raised.empty());
 }
 
-TEST_F(ScriptedHook, SingleKeyReportsPressAndReleaseAndSwallowsOnlyOnRequest) {
+// Single-key capture only observes: the keyboards stay ungrabbed, so nothing is swallowed even
+// when the handler asks for it.
+TEST_F(ScriptedHook, SingleKeyReportsPressAndReleaseAndNeverSwallows) {
     Strings got;
     bool swallow = false;
     hook->OnRecordKeyboardSingleKey = [&](int k, int scan, int state, int ext,
@@ -102,7 +126,7 @@ TEST_F(ScriptedHook, SingleKeyReportsPressAndReleaseAndSwallowsOnlyOnRequest) {
     hook->RecordKeyboardSingleKey();
     EXPECT_EQ(key(0x2E, true, 10, true, 0x53), 0);
     swallow = true;
-    EXPECT_EQ(key(0x2E, false, 20, false, 0x53), 1);
+    EXPECT_EQ(key(0x2E, false, 20, false, 0x53), 0);
     EXPECT_EQ(got, (Strings{"46/83/1/1 DEL", "46/83/0/0 Keypad DEL"}));
     hook->StopRecordKeyboardSingleKey();
     EXPECT_EQ(key('A', true, 30), kNotTaken);

@@ -102,7 +102,9 @@ TEST_F(ScriptedHook, MouseNotification) {
     EXPECT_EQ(mouse(WM_MOUSEMOVE, 9, 9, 0, 43, true), 0);   // injected move: no report
     EXPECT_EQ(mouse(WM_LBUTTONDOWN, 0, 0, 0, 50), 0);
     EXPECT_EQ(mouse(WM_LBUTTONUP, 0, 0, 0, 51), 0);         // second object applies
-    EXPECT_EQ(mouse(WM_RBUTTONDOWN, 0, 0, 0, 52), 1);       // the all-button handler swallows
+    // The handler asks to swallow; like the X11 library, the scriptable one passes mouse events
+    // on regardless.
+    EXPECT_EQ(mouse(WM_RBUTTONDOWN, 0, 0, 0, 52), 0);
     EXPECT_EQ(mouse(WM_XBUTTONDOWN, 0, 0, 2, 53), 0);
     EXPECT_EQ(mouse(WM_MOUSEWHEEL, 0, 0, -240, 54), 0);
     EXPECT_EQ(mouse(WM_XBUTTONDOWN, 0, 0, 1, 55, true), 0); // injected: ignored

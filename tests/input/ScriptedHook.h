@@ -22,6 +22,7 @@ struct ScriptLibrary {
     int (*Delivered)() = nullptr;
     int (*Installed)() = nullptr;
     void (*SetUnavailable)(int) = nullptr;
+    void (*ReleaseAll)() = nullptr;
 
     // The test keeps its own handle, so the library (and its state) outlives every component.
     static ScriptLibrary& get() {
@@ -35,6 +36,7 @@ struct ScriptLibrary {
             l.Delivered = reinterpret_cast<decltype(l.Delivered)>(::dlsym(l.handle, "KeytapScriptDelivered"));
             l.Installed = reinterpret_cast<decltype(l.Installed)>(::dlsym(l.handle, "KeytapScriptInstalled"));
             l.SetUnavailable = reinterpret_cast<decltype(l.SetUnavailable)>(::dlsym(l.handle, "KeytapScriptSetUnavailable"));
+            l.ReleaseAll = reinterpret_cast<decltype(l.ReleaseAll)>(::dlsym(l.handle, "KeytapScriptReleaseAll"));
             return l;
         }();
         return s;
@@ -49,6 +51,7 @@ protected:
         ScriptLibrary& s = ScriptLibrary::get();
         ASSERT_NE(s.handle, nullptr) << ::dlerror();
         s.SetUnavailable(0);
+        if (s.ReleaseAll != nullptr) s.ReleaseAll();  // no key left held by an earlier test
         orn::HookLibrary::SetLibraryFile(KEYTAP_SCRIPT_PATH);
         orn::HookLibrary::SetErrorReporter([this](const std::string& text, const std::string& caption) {
             errors.push_back(caption + ": " + text);

@@ -1,100 +1,12 @@
 // The real hook library on an Xvfb server, with keys and buttons typed through XTest.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include "TestLoop.h"
-#include "common/input/uiHook.h"
-
-// Last: the X headers define macros (None, Bool) that other headers use as names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "XvfbFixture.h"
 
 using namespace orn;
+using xvfbtest::Library;
+using xvfbtest::OnXvfb;
+using xvfbtest::Xvfb;
 
 namespace {
-
-// An Xvfb of its own on a free display number (-displayfd picks one and reports it).
-class Xvfb {
-public:
-    ~Xvfb() { stop(); }
-
-    // Empty on success, else why there is no server.
-    std::string start() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return "pipe failed";
-        int execError[2];  // carries errno when exec fails
-        if (::pipe2(execError, O_CLOEXEC) != 0) return "pipe failed";
-        const pid_t parent = ::getpid();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // The server goes with the test process, however that ends.
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent) ::_exit(1);
-            if (fds[1] == 3) ::fcntl(3, F_SETFD, 0);
-            else ::dup2(fds[1], 3);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24",
-                                  "-nolisten", "tcp", "-noreset", nullptr};
-            ::execvp("Xvfb", const_cast<char**>(argv));
-            const int e = errno;
-            [[maybe_unused]] auto n = ::write(execError[1], &e, sizeof e);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        ::close(execError[1]);
-        int e = 0;
-        const bool execFailed = pid_ > 0 && ::read(execError[0], &e, sizeof e) == sizeof e;
-        ::close(execError[0]);
-        if (pid_ < 0 || execFailed) {
-            ::close(fds[0]);
-            if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            return e == ENOENT ? "Xvfb is not installed" : "Xvfb could not be started";
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (number.empty()) return "Xvfb did not report its display";
-        display_ = ":" + number;
-        return {};
-    }
-
-    void stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-struct Library {
-    void* handle = ::dlopen(KEYTAP_PATH, RTLD_NOW | RTLD_LOCAL);
-    template <class Fn>
-    Fn get(const char* name) { return reinterpret_cast<Fn>(::dlsym(handle, name)); }
-};
 
 struct Seen {
     bool keyboard;
@@ -115,41 +27,6 @@ void record(void* context, std::int32_t code, std::uint32_t message, void* rec, 
     seen.push_back(s);
 }
 
-class OnXvfb : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        server_ = new Xvfb;
-        why_ = server_->start();
-        if (why_.empty()) ::setenv("DISPLAY", server_->display().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override {
-        if (why_ == "Xvfb is not installed") GTEST_SKIP() << why_;
-        ASSERT_TRUE(why_.empty()) << why_;
-        typist_ = XOpenDisplay(nullptr);
-        ASSERT_NE(typist_, nullptr);
-    }
-    void TearDown() override {
-        if (typist_ != nullptr) XCloseDisplay(typist_);
-    }
-
-    void type(KeySym sym) {
-        const KeyCode code = XKeysymToKeycode(typist_, sym);
-        XTestFakeKeyEvent(typist_, code, True, CurrentTime);
-        XTestFakeKeyEvent(typist_, code, False, CurrentTime);
-        XSync(typist_, False);
-    }
-
-    static Xvfb* server_;
-    static std::string why_;
-    Display* typist_ = nullptr;
-};
-
-Xvfb* OnXvfb::server_ = nullptr;
-std::string OnXvfb::why_;
 
 }  // namespace
 
@@ -256,9 +133,7 @@ TEST_F(OnXvfb, GrabWaitsUntilNoKeyIsHeld) {
     TuiHook hook(loop);
     ASSERT_TRUE(hook.DLLLoaded());
     int releases = 0;
-    hook.OnRecordKeyboardSingleKey = [&](int, int, int state, int, const std::string&, bool&) {
-        releases += state == 0;
-    };
+    hook.OnHookKeyboardAllKey = [&](int, int state, int, bool&, int) { releases += state == 0; };
     Library lib;
     auto grabbed = lib.get<int (*)()>("KeytapGrabbedKeyboards");
     ASSERT_NE(grabbed, nullptr);
@@ -266,7 +141,7 @@ TEST_F(OnXvfb, GrabWaitsUntilNoKeyIsHeld) {
     const KeyCode shift = XKeysymToKeycode(typist_, XK_Shift_L);
     XTestFakeKeyEvent(typist_, shift, True, CurrentTime);
     XSync(typist_, False);
-    hook.RecordKeyboardSingleKey();
+    hook.StartHookKeyboard();  // with an all-key handler: a mode that may swallow
     type(XK_a);  // a full key stroke while Shift is still held: no grab yet
     ASSERT_TRUE(loop.pumpUntil([&] { return releases == 1; }));
     EXPECT_EQ(grabbed(), 0);

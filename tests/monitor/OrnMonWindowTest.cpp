@@ -5,11 +5,13 @@
 #include "../messaging/EndpointFixture.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <atomic>
 #include <thread>
 
+#include "common/input/HookLibrary.h"
 #include "common/storage/ConfigOptions.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/ProfileIdValue.h"
@@ -204,6 +206,29 @@ TEST_F(OrnMonWindow, ConfigShowsAnOpenConfigurationWindowAndExitClosesIt) {
     ASSERT_TRUE(test::runQtUntil([&] { return count() == 3; }));
     std::lock_guard g(lock);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{kMsgShowWindow, kMsgSetForeground, kMsgCloseConfig}));
+}
+
+// The monitor creates its hook component with the window; a missing library is told to the
+// user in a message box, not only on standard error.
+TEST_F(OrnMonWindow, MissingHookLibraryIsShownInAnErrorBox) {
+    HookLibrary::SetLibraryFile(home.root() / "no-such-folder" / "libkeytap.so");
+    struct Shown {
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+    std::optional<Shown> shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = Shown{box->windowTitle(), box->text(), box->icon()};
+            box->done(QMessageBox::Ok);
+        }
+    });
+    open();
+    HookLibrary::SetLibraryFile({});
+    ASSERT_TRUE(test::runQtUntil([&] { return shown.has_value(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(shown->caption, "Error");
+    EXPECT_EQ(shown->text, "libkeytap.so can not be found!");
+    EXPECT_EQ(shown->icon, QMessageBox::Critical);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -11,6 +12,8 @@
 
 #include <cstdio>
 
+#include "common/input/HookLibrary.h"
+#include "common/ui/HookErrorBox.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/SkinPaths.h"
 #include "common/ui/TImageDataBase.h"
@@ -125,6 +128,19 @@ bool shootLanguage(const QString& languageId, const QString& folder) {
     ShowWarningDialog2(Translate(QStringLiteral("Reset This Profile")),
                        Translate(QStringLiteral("Are you sure you want to reset this profile ?")),
                        Translate(QStringLiteral("Reset the current profile back to factory setting.")), &host.window);
+
+    // The box a program shows when the hook library is missing.
+    orn::HookLibrary::SetLibraryFile((folder + QStringLiteral("/no-such-folder/libkeytap.so")).toStdString());
+    ShowHookLibraryErrorsInMessageBox();
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        settle();
+        ok &= save(box->grab().toImage(), folder + QStringLiteral("/hook-library-error-%1.png").arg(languageId));
+        box->done(QMessageBox::Ok);
+    });
+    if (orn::HookLibrary::Acquire() != nullptr) orn::HookLibrary::Release();
+    orn::HookLibrary::SetLibraryFile({});
 
     // The button function menu opened from a slot holding "Close Window", with "Advanced" open.
     TuiMenuEx menu;

@@ -30,8 +30,13 @@ State& state() {
 
 void* openLibrary(const std::filesystem::path& file) {
     if (!file.empty()) return ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const std::filesystem::path beside = programFolder() / kHookLibraryName;
-    if (void* h = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+    // Beside the program in a build tree; an installed copy keeps it in its private library
+    // folder, found from the executable first so that a prefix chosen at install time works.
+    const std::filesystem::path program = programFolder();
+    const std::filesystem::path folders[] = {program, (program / ORN_HOOK_LIBRARY_RELDIR).lexically_normal(),
+                                             ORN_HOOK_LIBRARY_DIR};
+    for (const std::filesystem::path& folder : folders)
+        if (void* h = ::dlopen((folder / kHookLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
     return ::dlopen(kHookLibraryName, RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -36,7 +36,8 @@ enum class THookState {
 
 namespace HookLibrary {
 
-// Loads the library on first use (the program folder first, then the system's library search)
+// Loads the library on first use (the program folder first, then the private library folder of
+// an installed copy, then the system's library search)
 // and counts the users; nullptr when it is missing (reported), lacks an export or cannot capture
 // on this desktop (both silent). Every successful Acquire needs one Release; the last one
 // unloads it. Thread-safe. `state`, when given, receives what became of the attempt.

@@ -206,6 +206,7 @@ std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
     auto forget = [](Known& k) {
         if (k.pendingFd >= 0) ::close(k.pendingFd);
         k.pendingFd = -1;
+        k.awaited = false;
     };
     std::vector<HidInterfaceInfo> out;
     // A folder another user could reach may hold sockets of theirs: none of them is trusted.
@@ -231,7 +232,6 @@ std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
         it = known_.erase(it);
     }
     // New sockets are all asked at once; the answers are collected below.
-    bool waitForSome = false;
     for (const auto& [path, inode] : sockets) {
         if (known_.count(path)) continue;
         int fd = -1;
@@ -242,22 +242,24 @@ std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
             continue;
         }
         const std::optional<ucred> peer = peerOf(fd);
-        if (!peer || !isStopped(peer->pid)) waitForSome = true;
-        known_[path] = Known{inode, {}, fd};
+        known_[path] = Known{inode, {}, fd, !peer || !isStopped(peer->pid)};
     }
-    const auto deadline = std::chrono::steady_clock::now() + (waitForSome ? kProbeTimeout : std::chrono::milliseconds(0));
+    const auto deadline = std::chrono::steady_clock::now() + kProbeTimeout;
     std::vector<std::uint8_t> reply(kMaxFrame);
     for (;;) {
         std::vector<pollfd> fds;
         std::vector<std::pair<const std::string*, Known*>> asked;
+        bool awaiting = false;
         for (auto& [path, k] : known_) {
             if (k.pendingFd < 0) continue;
             fds.push_back({k.pendingFd, POLLIN, 0});
             asked.emplace_back(&path, &k);
+            awaiting = awaiting || k.awaited;
         }
         if (fds.empty()) break;
+        // Answers already there are always taken; only running emulators just asked are waited for.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int r = ::poll(fds.data(), fds.size(), static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        const int r = ::poll(fds.data(), fds.size(), awaiting ? static_cast<int>(std::max<std::int64_t>(left.count(), 0)) : 0);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -274,6 +276,8 @@ std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
             forget(k);
         }
     }
+    // One that did not answer in time is not waited for again.
+    for (auto& [path, k] : known_) k.awaited = false;
     for (const auto& [path, k] : known_)
         if (k.pendingFd < 0 && !k.info.path.empty()) out.push_back(k.info);
     return out;

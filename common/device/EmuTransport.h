@@ -35,6 +35,7 @@ private:
         std::uint64_t inode = 0;
         HidInterfaceInfo info;
         int pendingFd = -1;  // asked, no answer yet: listed once the answer is there
+        bool awaited = false;  // asked in this listing and able to answer: worth a short wait
     };
     std::filesystem::path folder_;
     uid_t owner_;

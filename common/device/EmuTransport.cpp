@@ -1,5 +1,6 @@
 #include "common/device/EmuTransport.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -68,9 +69,12 @@ int connectTo(const std::filesystem::path& path, int& fd, uid_t owner = ::geteui
     const std::string s = path.string();
     if (s.size() >= sizeof addr.sun_path) return ENAMETOOLONG;
     std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
-    fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    // Without waiting: a stopped emulator's queue of connections fills up, and a blocking connect
+    // would then wait until it runs again.
+    fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return errno;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) < 0) {
         const int e = errno;
         ::close(fd);
         fd = -1;

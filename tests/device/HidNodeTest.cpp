@@ -166,15 +166,26 @@ TEST_F(HidNode, BurstListsOnceAndARemovalFailsTheRest) {
 // that was stopped or hangs.
 class SilentEmulator {
 public:
-    explicit SilentEmulator(const std::filesystem::path& path) {
+    explicit SilentEmulator(const std::filesystem::path& path, int backlog = 16) {
         fd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, path.c_str());
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0)
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, backlog) != 0)
             throw std::runtime_error("cannot listen");
+        // Connections nobody takes, as many as its queue holds: a stopped emulator that was
+        // asked by many programs.
+        for (;;) {
+            const int c = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (backlog > 1 || ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                ::close(c);
+                break;
+            }
+            waiting_.push_back(c);
+        }
     }
     ~SilentEmulator() {
+        for (int c : waiting_) ::close(c);
         for (int c : accepted_) ::close(c);
         ::close(fd_);
     }
@@ -203,6 +214,7 @@ public:
 private:
     int fd_ = -1;
     std::vector<int> accepted_;
+    std::vector<int> waiting_;
 };
 
 TEST_F(HidNode, EmulatorThatDoesNotAnswerIsAskedOnceAndNotWaitedFor) {
@@ -224,6 +236,17 @@ TEST_F(HidNode, EmulatorThatDoesNotAnswerIsAskedOnceAndNotWaitedFor) {
     EXPECT_EQ(found[1].path, (emuFolder / "silent.sock").string());
     EXPECT_EQ(found[1].hardwareIds.front(), "HID\\VID_1209&PID_0002&MI_00");
     EXPECT_EQ(silent.acceptWaiting(), 0);
+}
+
+TEST_F(HidNode, EmulatorWhoseQueueIsFullIsPassedOver) {
+    startMouse();
+    SilentEmulator full(emuFolder / "full.sock", 0);
+    EmuTransport t(emuFolder);
+    // A connect that waited for room would never return here.
+    EXPECT_EQ(t.enumerate().size(), 1u);
+    int error = 0;
+    EXPECT_EQ(t.open((emuFolder / "full.sock").string(), error), nullptr);
+    EXPECT_EQ(error, EAGAIN);
 }
 
 TEST_F(HidNode, EmulatorsOfAnotherUserAreNotTrusted) {

@@ -133,9 +133,6 @@ RegistryStore::RegistryStore(fs::path databaseFile) : file_(std::move(databaseFi
         // In WAL mode a commit is atomic without a flush of its own; the log is flushed at
         // checkpoints, so a crash loses at most the newest writes, never tears one.
         exec("PRAGMA synchronous=NORMAL;");
-        // Profiles are large blobs: reading them from the mapped file spares a copy of every page
-        // into the page cache, and the page faults of that copy, which dominate a start-up.
-        exec("PRAGMA mmap_size=67108864;");
         const int wal = sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
         if (wal != SQLITE_OK && (wal & 0xFF) != SQLITE_READONLY) fail("cannot use the database", {}, {}, wal);
         Stmt check(*this, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values');", {}, {});

@@ -74,6 +74,8 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     if (t.desktop)
         TuiThread::ThreadCallFunction(PointerSettingsMethod(t.desktop),
                                       std::span(reinterpret_cast<const Byte*>(&t.pointer), sizeof t.pointer));
+    // The devices are listed once for the whole apply, not for every report.
+    const TuiHIDData::Burst burst(hid);
     auto presence = std::make_unique<THIDDataParam>();
     presence->UsageAndPage = MouseCollection();
     if (!hid.IsDeviceExist(*presence)) {

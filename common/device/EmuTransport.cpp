@@ -1,5 +1,6 @@
 #include "common/device/EmuTransport.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,19 +9,27 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
 
 #include "common/device/EmuWire.h"
 #include "common/device/HardwareIds.h"
 #include "common/device/ReportDescriptor.h"
 #include "common/storage/Paths.h"
+#include "common/storage/PrivateFolder.h"
 
 namespace orn {
 
 namespace emuwire {
 std::filesystem::path emuSocketFolder(bool create) {
     std::filesystem::path p = runtimeFolder() / "orn-hidemu";
-    if (create) ::mkdir(p.c_str(), 0700);
+    if (create) {
+        if (const std::string problem = securePrivateFolder(p, true); !problem.empty())
+            throw std::runtime_error("emulated mouse: " + problem);
+    }
     return p;
 }
 }  // namespace emuwire
@@ -31,20 +40,51 @@ using namespace emuwire;
 
 // A reply must come within this time; an emulator that hangs is treated as a failing device.
 constexpr int kReplyTimeoutMs = 3000;
+// How long a listing waits for emulators that run but have not answered yet. A stopped one is
+// not waited for at all.
+constexpr std::chrono::milliseconds kProbeTimeout{50};
 
-int connectTo(const std::filesystem::path& path, int& fd) {
+std::optional<ucred> peerOf(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return std::nullopt;
+    return cred;
+}
+
+// Stopped by a signal or a debugger: it cannot answer until it is continued.
+bool isStopped(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    const char state = line[close + 2];
+    return state == 'T' || state == 't';
+}
+
+// Connects and checks that the emulator runs as `owner`: another user must not pose as the mouse.
+int connectTo(const std::filesystem::path& path, int& fd, uid_t owner = ::geteuid()) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const std::string s = path.string();
     if (s.size() >= sizeof addr.sun_path) return ENAMETOOLONG;
     std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
-    fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    // Without waiting: a stopped emulator's queue of connections fills up, and a blocking connect
+    // would then wait until it runs again.
+    fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return errno;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) < 0) {
         const int e = errno;
         ::close(fd);
         fd = -1;
         return e;
+    }
+    const std::optional<ucred> peer = peerOf(fd);
+    if (!peer || peer->uid != owner) {
+        ::close(fd);
+        fd = -1;
+        return EACCES;
     }
     return 0;
 }
@@ -59,7 +99,8 @@ int exchange(int fd, std::span<const std::uint8_t> request, std::uint8_t replyTy
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return r == 0 ? ETIMEDOUT : errno;
         const ssize_t n = ::recv(fd, reply.data(), reply.size(), 0);
-        if (n < 0) return errno == EINTR ? 0 : errno;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
         if (n == 0) return ENODEV;
         if (reply[0] == replyType) {
             reply.resize(static_cast<std::size_t>(n));
@@ -130,62 +171,125 @@ private:
 
 }  // namespace
 
-EmuTransport::EmuTransport() : folder_(emuSocketFolder(false)) {}
-EmuTransport::EmuTransport(std::filesystem::path folder) : folder_(std::move(folder)) {}
+EmuTransport::EmuTransport() : EmuTransport(emuSocketFolder(false)) {}
+EmuTransport::EmuTransport(std::filesystem::path folder, std::optional<uid_t> owner)
+    : folder_(std::move(folder)), owner_(owner.value_or(::geteuid())) {}
+
+EmuTransport::~EmuTransport() {
+    for (auto& [path, k] : known_)
+        if (k.pendingFd >= 0) ::close(k.pendingFd);
+}
 
 bool EmuTransport::owns(const std::string& path) const {
     return std::filesystem::path(path).parent_path() == folder_;
 }
 
+namespace {
+
+// The interface an emulator described in its answer to kInfo.
+HidInterfaceInfo describe(const std::string& path, std::span<const std::uint8_t> reply) {
+    HidInterfaceInfo info;
+    info.path = path;
+    info.reportDescriptor.assign(reply.begin() + 6, reply.end());
+    HidIdentity id;
+    id.vendor = static_cast<std::uint16_t>(reply[1] | reply[2] << 8);
+    id.product = static_cast<std::uint16_t>(reply[3] | reply[4] << 8);
+    id.interfaceNumber = reply[5];
+    const HidDescriptorInfo parsed = parseReportDescriptor(info.reportDescriptor);
+    if (!parsed.collections.empty()) {
+        id.usagePage = parsed.collections.front().usagePage;
+        id.usage = parsed.collections.front().usage;
+    }
+    info.hardwareIds = synthesiseHardwareIds(id);
+    return info;
+}
+
+}  // namespace
+
 std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
+    auto forget = [](Known& k) {
+        if (k.pendingFd >= 0) ::close(k.pendingFd);
+        k.pendingFd = -1;
+        k.awaited = false;
+    };
     std::vector<HidInterfaceInfo> out;
+    // A folder another user could reach may hold sockets of theirs: none of them is trusted.
+    if (!securePrivateFolder(folder_, false, owner_).empty()) {
+        for (auto& [path, k] : known_) forget(k);
+        known_.clear();
+        return out;
+    }
+    std::map<std::string, std::uint64_t> sockets;
     std::error_code ec;
-    std::vector<std::pair<std::string, std::uint64_t>> sockets;
     for (const auto& e : std::filesystem::directory_iterator(folder_, ec)) {
         struct stat st {};
         if (e.path().extension() == kSocketSuffix && ::stat(e.path().c_str(), &st) == 0)
-            sockets.emplace_back(e.path().string(), st.st_ino);
+            sockets.emplace(e.path().string(), st.st_ino);
     }
-    std::sort(sockets.begin(), sockets.end());
-    std::vector<std::pair<std::string, Known>> known;
-    for (const auto& [path, inode] : sockets) {
-        auto it = std::find_if(known_.begin(), known_.end(),
-                               [&](const auto& k) { return k.first == path && k.second.inode == inode; });
-        if (it != known_.end()) {
-            known.push_back(std::move(*it));
-            out.push_back(known.back().second.info);
+    for (auto it = known_.begin(); it != known_.end();) {
+        const auto s = sockets.find(it->first);
+        if (s != sockets.end() && s->second == it->second.inode) {
+            ++it;
             continue;
         }
-        int fd = -1;
-        if (connectTo(path, fd) != 0) continue;  // left behind by an emulator that was killed
-        const std::uint8_t req[] = {kInfo};
-        std::vector<std::uint8_t> reply;
-        if (exchange(fd, req, kInfo + 0x20, reply) == 0 && reply.size() >= 6) {
-            HidInterfaceInfo info;
-            info.path = path;
-            info.reportDescriptor.assign(reply.begin() + 6, reply.end());
-            HidIdentity id;
-            id.vendor = static_cast<std::uint16_t>(reply[1] | reply[2] << 8);
-            id.product = static_cast<std::uint16_t>(reply[3] | reply[4] << 8);
-            id.interfaceNumber = reply[5];
-            const HidDescriptorInfo parsed = parseReportDescriptor(info.reportDescriptor);
-            if (!parsed.collections.empty()) {
-                id.usagePage = parsed.collections.front().usagePage;
-                id.usage = parsed.collections.front().usage;
-            }
-            info.hardwareIds = synthesiseHardwareIds(id);
-            out.push_back(info);
-            known.push_back({path, Known{inode, std::move(info)}});
-        }
-        ::close(fd);
+        forget(it->second);
+        it = known_.erase(it);
     }
-    known_ = std::move(known);
+    // New sockets are all asked at once; the answers are collected below.
+    for (const auto& [path, inode] : sockets) {
+        if (known_.count(path)) continue;
+        int fd = -1;
+        if (connectTo(path, fd, owner_) != 0) continue;  // left behind by a killed emulator, or not ours
+        const std::uint8_t req[] = {kInfo};
+        if (::send(fd, req, sizeof req, MSG_NOSIGNAL) < 0) {
+            ::close(fd);
+            continue;
+        }
+        const std::optional<ucred> peer = peerOf(fd);
+        known_[path] = Known{inode, {}, fd, !peer || !isStopped(peer->pid)};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kProbeTimeout;
+    std::vector<std::uint8_t> reply(kMaxFrame);
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<std::pair<const std::string*, Known*>> asked;
+        bool awaiting = false;
+        for (auto& [path, k] : known_) {
+            if (k.pendingFd < 0) continue;
+            fds.push_back({k.pendingFd, POLLIN, 0});
+            asked.emplace_back(&path, &k);
+            awaiting = awaiting || k.awaited;
+        }
+        if (fds.empty()) break;
+        // Answers already there are always taken; only running emulators just asked are waited for.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int r = ::poll(fds.data(), fds.size(), awaiting ? static_cast<int>(std::max<std::int64_t>(left.count(), 0)) : 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            Known& k = *asked[i].second;
+            const ssize_t n = ::recv(k.pendingFd, reply.data(), reply.size(), MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n >= 6 && reply[0] == kInfo + 0x20) {
+                k.info = describe(*asked[i].first, std::span(reply).first(static_cast<std::size_t>(n)));
+            } else if (n > 0) {
+                continue;  // an input report sent to every client before the answer
+            }
+            // Answered, or gone without an answer (then never listed until its socket changes).
+            forget(k);
+        }
+    }
+    // One that did not answer in time is not waited for again.
+    for (auto& [path, k] : known_) k.awaited = false;
+    for (const auto& [path, k] : known_)
+        if (k.pendingFd < 0 && !k.info.path.empty()) out.push_back(k.info);
     return out;
 }
 
 std::unique_ptr<HidConnection> EmuTransport::open(const std::string& path, int& error) {
     int fd = -1;
-    error = connectTo(path, fd);
+    error = connectTo(path, fd, owner_);
     if (error != 0) return nullptr;
     return std::make_unique<EmuConnection>(fd);
 }

@@ -172,6 +172,18 @@ HidDescriptorInfo parseReportDescriptor(std::span<const std::uint8_t> d) {
     return info;
 }
 
+std::uint32_t HidDescriptorInfo::longestInputReport() const {
+    std::uint32_t n = 0;
+    for (const HidTopCollection& c : collections) n = std::max(n, c.inputReportByteLength);
+    return n;
+}
+
+bool hasInputReport(const HidTopCollection& c, std::uint8_t reportId) {
+    if (!c.usesReportIds) return true;
+    return std::any_of(c.inputFields.begin(), c.inputFields.end(),
+                       [&](const HidInputField& f) { return f.reportId == reportId; });
+}
+
 std::vector<std::uint32_t> activeButtonUsages(const HidTopCollection& c, std::span<const std::uint8_t> report,
                                               std::size_t maxUsages) {
     std::vector<std::uint32_t> out;

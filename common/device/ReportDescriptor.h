@@ -38,7 +38,13 @@ struct HidTopCollection {
 struct HidDescriptorInfo {
     std::vector<HidTopCollection> collections;
     bool complete = true;  // false when the descriptor was truncated or malformed
+
+    // The longest input report of any collection: what one read from the device may return.
+    std::uint32_t longestInputReport() const;
 };
+
+// Whether input report `reportId` belongs to collection `c` (any ID when it uses none).
+bool hasInputReport(const HidTopCollection& c, std::uint8_t reportId);
 
 // Never reads past `descriptor`; on a malformed descriptor returns what it could parse up to the
 // fault (with complete = false).

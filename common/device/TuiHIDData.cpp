@@ -67,6 +67,7 @@ const HidTopCollection* findCollection(const HidDescriptorInfo& d, USAGE_AND_PAG
 struct ReaderSetup {
     std::string deviceId, devicePath;
     HidTopCollection caps;
+    std::size_t nodeInputLength = 0;
     std::unique_ptr<HidConnection> connection;
     bool fast = false;
     Executor* executor = nullptr;
@@ -77,7 +78,8 @@ struct ReaderSetup {
 };
 
 void readLoop(ReaderSetup s, std::shared_ptr<TuiHIDData::ReaderState> st) {
-    const std::size_t length = std::max<std::size_t>(s.caps.inputReportByteLength, 2);
+    // A node carries the reports of all its collections; a read must take the longest whole.
+    const std::size_t length = std::max<std::size_t>({s.nodeInputLength, s.caps.inputReportByteLength, 2});
     // Without report IDs the device sends data only; the report is given report ID 0.
     const std::size_t skip = s.caps.usesReportIds ? 0 : 1;
     std::vector<Byte> report(length + 1);
@@ -86,7 +88,8 @@ void readLoop(ReaderSetup s, std::shared_ptr<TuiHIDData::ReaderState> st) {
     auto deliver = [&](std::size_t n) {
         Cardinal buttonData = 0;
         if (s.onParsed) {
-            std::vector<std::uint32_t> current = activeButtonUsages(s.caps, std::span(report).first(n));
+            // Without report IDs the fields start after the report-ID byte put in front.
+            std::vector<std::uint32_t> current = activeButtonUsages(s.caps, std::span(report).subspan(skip, n - skip));
             buttonData = buttonDataFromUsages(previousUsages, current);
             previousUsages = std::move(current);
         }
@@ -140,6 +143,8 @@ void readLoop(ReaderSetup s, std::shared_ptr<TuiHIDData::ReaderState> st) {
             break;
         }
         if (r.error != 0 || r.size == 0) continue;
+        // Reports of the node's other collections are not this reader's.
+        if (!hasInputReport(s.caps, report[0])) continue;
         const std::size_t n = r.size + skip;
         if (s.trace) s.trace(TuiHIDData::TraceKind::Input, s.devicePath, std::span(report).first(n));
         if (st->stop) break;
@@ -192,13 +197,37 @@ bool TuiHIDData::passesOwnList(const std::vector<std::string>& ids, const std::s
                        [&](const std::string& x) { return contains(ids, x); });
 }
 
+std::vector<TuiHIDData::Listed> TuiHIDData::listInterfaces() {
+    if (burstListing_) return *burstListing_;
+    std::vector<Listed> out;
+    for (HidInterfaceInfo& info : transport_->enumerate()) {
+        HidDescriptorInfo d = parseReportDescriptor(info.reportDescriptor);
+        out.push_back({std::move(info), std::move(d)});
+    }
+    if (burstDepth_ > 0) burstListing_ = out;
+    return out;
+}
+
 std::vector<TuiHIDData::Interface> TuiHIDData::interfacesWith(USAGE_AND_PAGE pair) {
     std::vector<Interface> out;
-    for (HidInterfaceInfo& info : transport_->enumerate()) {
-        const HidDescriptorInfo d = parseReportDescriptor(info.reportDescriptor);
-        if (const HidTopCollection* c = findCollection(d, pair)) out.push_back({std::move(info), *c});
+    for (Listed& l : listInterfaces()) {
+        if (const HidTopCollection* c = findCollection(l.descriptor, pair))
+            out.push_back({std::move(l.info), *c, l.descriptor.longestInputReport()});
     }
     return out;
+}
+
+TuiHIDData::Burst::Burst(TuiHIDData& hid) : hid_(hid) { ++hid_.burstDepth_; }
+
+TuiHIDData::Burst::~Burst() {
+    if (--hid_.burstDepth_ > 0) return;
+    hid_.burstListing_.reset();
+    hid_.burstConnections_.clear();
+}
+
+std::size_t TuiHIDData::readerCount() {
+    reapFinished();
+    return readers_.size();
 }
 
 int TuiHIDData::forEachMatching(USAGE_AND_PAGE pair, const Filter& filter,
@@ -208,10 +237,18 @@ int TuiHIDData::forEachMatching(USAGE_AND_PAGE pair, const Filter& filter,
     for (const Interface& i : interfacesWith(pair)) {
         if (!filter(i.info.hardwareIds) || !lengthOk(i.caps)) continue;
         int error = 0;
-        std::unique_ptr<HidConnection> c = transport_->open(i.info.path, error);
-        if (!c) continue;  // held elsewhere or not permitted: as if absent
+        std::unique_ptr<HidConnection> opened;
+        HidConnection* c = nullptr;
+        if (const auto kept = burstConnections_.find(i.info.path); kept != burstConnections_.end()) {
+            c = kept->second.get();
+        } else {
+            opened = transport_->open(i.info.path, error);
+            c = opened.get();
+        }
+        if (c == nullptr) continue;  // held elsewhere or not permitted: as if absent
         ++matched;
         work(*c, i);
+        if (opened && burstDepth_ > 0) burstConnections_[i.info.path] = std::move(opened);
     }
     return matched;
 }
@@ -240,6 +277,7 @@ void TuiHIDData::HidFindAndReadDevice(USAGE_AND_PAGE pair, const std::string& HI
         s.deviceId = i.info.hardwareIds.empty() ? std::string() : i.info.hardwareIds.front();
         s.devicePath = i.info.path;
         s.caps = i.caps;
+        s.nodeInputLength = i.nodeInputReportByteLength;
         s.fast = FastOnData;
         s.executor = executor_;
         s.onData = OnData;

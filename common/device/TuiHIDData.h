@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,10 +76,28 @@ public:
     struct Interface {
         HidInterfaceInfo info;
         HidTopCollection caps;
+        std::uint32_t nodeInputReportByteLength = 0;  // longest input report of any collection
     };
     // Every present interface that has the usage pair, without the hardware-ID filter.
     std::vector<Interface> interfacesWith(USAGE_AND_PAGE usageAndPage);
     HidTransport& transport() { return *transport_; }
+    // Reader threads of this instance that are still reading.
+    std::size_t readerCount();
+
+    // While a Burst lives, the operations of its instance list the interfaces once and keep each
+    // interface they opened open, so that a run of calls (an apply) does not enumerate the
+    // devices for every report. A device that goes away fails the calls that follow, as it does
+    // without a burst; one that arrives during the burst is not seen.
+    class Burst {
+    public:
+        explicit Burst(TuiHIDData& hid);
+        ~Burst();
+        Burst(const Burst&) = delete;
+        Burst& operator=(const Burst&) = delete;
+
+    private:
+        TuiHIDData& hid_;
+    };
 
     struct ReaderState;
 
@@ -90,6 +110,11 @@ private:
     bool passesOwnList(const std::vector<std::string>& ids, const std::string& deviceId) const;
     void trace(TraceKind kind, const std::string& path, std::span<const Byte> bytes) const;
     void reapFinished();
+    struct Listed {
+        HidInterfaceInfo info;
+        HidDescriptorInfo descriptor;
+    };
+    std::vector<Listed> listInterfaces();
 
     USAGE_AND_PAGE FUsageAndPage;
     std::vector<std::string> FHidDeviceList;
@@ -97,6 +122,9 @@ private:
     Executor* executor_;
     struct Reader;
     std::vector<std::unique_ptr<Reader>> readers_;
+    int burstDepth_ = 0;
+    std::optional<std::vector<Listed>> burstListing_;
+    std::map<std::string, std::unique_ptr<HidConnection>> burstConnections_;
 };
 
 // ButtonData from the previous and the current list of pressed usages: the first released

@@ -177,6 +177,25 @@ TEST_F(Apply, FirstApplyWithEverySlotChanged) {
     EXPECT_EQ(desktop->calls, (std::vector<std::string>{"accel 7,0,1", "speed 12", "wheel 3"}));
 }
 
+TEST_F(Apply, DevicesAreListedOnceAndARemovalLetsTheApplyFinish) {
+    startMouse();
+    auto counting = std::make_shared<test::CountingTransport>(std::make_shared<EmuTransport>(emuFolder));
+    makeHid(nullptr, counting);
+    for (int i = 0; i < 5; ++i) dm->SetProfileChanged(i, true);
+    ASSERT_EQ(apply(), ApplyOutcome::Applied);
+    EXPECT_EQ(counting->enumerations, 1);
+    EXPECT_EQ(counting->opens, 1);
+    // Unplugged while profile 2 is written: the remaining writes fail and the apply ends.
+    for (int i = 0; i < 5; ++i) dm->SetProfileChanged(i, true);
+    int pumped = 0;
+    hooks.pump = [&] {
+        if (++pumped == 6) servers.clear();
+    };
+    EXPECT_EQ(apply(), ApplyOutcome::Applied);
+    EXPECT_EQ(counting->enumerations, 2);
+    EXPECT_EQ(apply(), ApplyOutcome::MouseAbsent);
+}
+
 TEST_F(Apply, ApplyWithNoneChangedWritesCurrentProfileTimeMacrosAndCommands) {
     EmuServer& mouse = startMouse();
     assignMacro(1, 0, 0, 2);

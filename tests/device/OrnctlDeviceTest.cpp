@@ -1,8 +1,13 @@
 // ornctl's device commands as a user runs them, against an emulated mouse on its real socket.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "TestSupport.h"
 #include "common/storage/RegistryStore.h"
@@ -137,6 +142,85 @@ TEST_F(OrnctlDevice, RestoreAllThenApplyWritesEveryProfile) {
     for (int p = 0; p < 5; ++p) EXPECT_EQ(at(0x90 + 256 * p), 10) << p;
     EXPECT_EQ(store.readBinary("software\\OrnTZ740gmmouse", "ProfileChanged.pfd"),
               (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+}
+
+// An emulator process, as a user starts it; stopped and ended by the test.
+class EmulatorProcess {
+public:
+    explicit EmulatorProcess(const std::vector<std::string>& args) {
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            std::vector<char*> argv{const_cast<char*>(ORNMOUSE_EMU_PATH)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(ORNMOUSE_EMU_PATH, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~EmulatorProcess() {
+        if (pid_ <= 0) return;  // never kill(-1, ...): that would reach every process
+        ::kill(pid_, SIGCONT);
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    pid_t pid() const { return pid_; }
+    // Waits for the process to end by itself; its exit code, or -1.
+    int exitCode() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(OrnctlDevice, StoppedEmulatorDoesNotHoldUpTheListing) {
+    EmuServer& mouse = startMouse();
+    EmulatorProcess stopped({"run"});
+    const std::string prefix = "mouse-" + std::to_string(stopped.pid()) + "-";
+    auto published = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(emuFolder))
+            if (e.path().filename().string().rfind(prefix, 0) == 0 && e.path().extension() == ".sock") return true;
+        return false;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!published() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(published());
+    ::kill(stopped.pid(), SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    const CmdResult d = run("devices");
+    // An answer timeout of seconds would show here.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(d.code, 0) << d.err;
+    EXPECT_NE(d.out.find(mouse.socketPath().string()), std::string::npos) << d.out;
+    EXPECT_EQ(d.out.find("mouse-" + std::to_string(stopped.pid())), std::string::npos) << d.out;
+}
+
+TEST_F(OrnctlDevice, EmulatorAsKernelDevice) {
+    if (::access("/dev/uhid", F_OK) != 0) {
+        // Without the uhid module the emulator says so and fails.
+        EmulatorProcess e({"run", "--uhid"});
+        EXPECT_EQ(e.exitCode(), 1);
+        GTEST_SKIP() << "/dev/uhid does not exist on this machine: no kernel HID device can be made";
+    }
+    if (::access("/dev/uhid", R_OK | W_OK) != 0) GTEST_SKIP() << "/dev/uhid exists but is not writable by this user";
+    EmulatorProcess kernel({"run", "--uhid"});
+    // The kernel device appears as a hidraw node that ornctl lists and applies to.
+    CmdResult d;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        d = run("devices");
+    } while (d.out.find("/dev/hidraw") == std::string::npos && std::chrono::steady_clock::now() < end);
+    ASSERT_NE(d.out.find("/dev/hidraw"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("HID\\VID_1209&PID_0001"), std::string::npos) << d.out;
+    const CmdResult a = run("apply --all");
+    EXPECT_EQ(a.code, 0) << a.err;
 }
 
 }  // namespace

@@ -101,5 +101,38 @@ TEST_F(Protocol, WriteProfileToDeviceSendsButtonsLedAndCpi) {
     });
 }
 
+TEST_F(Protocol, WriteCPIBlockToDeviceWritesOnlyTheCpiBlock) {
+    startMouse();
+    TuiHIDData& h = makeHid();
+    auto p = std::make_unique<TMouseProfileInfo>();
+    std::memset(p.get(), 0, sizeof *p);
+    p->ConfigInfo.CPILevel = 3;
+    p->ConfigInfo.CurrentCPIIndex = 2;
+    p->ConfigInfo.CPIState[0] = {400, 450, 1, {}};
+    p->ConfigInfo.CPIState[2] = {16400, 16399, 1, {}};
+    p->ConfigInfo.ButtonFuncInfo[0].DeviceFunctionCode = 1;  // not sent
+    int pumps = 0;
+    std::vector<std::chrono::milliseconds> sleeps;
+    WriteCPIBlockToDevice(h, *p, 4, DevicePacing{[&] { ++pumps; }, [&](auto d) { sleeps.push_back(d); }});
+    EXPECT_EQ(pumps, 2);
+    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(100)}));
+    // 42 bytes at 0x044F in report 3: level count, current level, then five 8-byte levels:
+    // enabled, X / 50 and Y / 50 little-endian, the level's fixed bytes.
+    const Bytes cpi = {3,    2,                                            //
+                       1,    8,    0, 9,    0, 1, 1, 0,                    // 400 / 450
+                       0,    0,    0, 0,    0, 0, 1, 0,                    //
+                       1,    0x48, 1, 0x47, 1, 0, 0, 1,                    // 16400 / 16399
+                       0,    0,    0, 0,    0, 1, 0, 1,                    //
+                       0,    0,    0, 0,    0, 1, 0, 0};
+    Bytes report = {0x03, 0x02, 0x4F, 0x04, 0x2A, 0x00, 0xFA, 0xFA};
+    report.insert(report.end(), cpi.begin(), cpi.end());
+    EXPECT_EQ(test::readLines(logOf(0)), std::vector<std::string>{logLine("SET", padded(report, 64))});
+    servers[0]->withMouse([&](EmuMouse& m) {
+        EXPECT_EQ(Bytes(m.memory().begin() + 0x44F, m.memory().begin() + 0x44F + 42), cpi);
+        EXPECT_EQ(m.memory()[0x490], 0);  // the button block stays untouched
+        return 0;
+    });
+}
+
 }  // namespace
 }  // namespace orn

@@ -45,6 +45,25 @@ inline std::vector<std::uint8_t> padded(std::vector<std::uint8_t> v, std::size_t
     return v;
 }
 
+// Counts the listings a transport is asked for.
+class CountingTransport : public HidTransport {
+public:
+    explicit CountingTransport(std::shared_ptr<HidTransport> inner) : inner_(std::move(inner)) {}
+    std::vector<HidInterfaceInfo> enumerate() override {
+        ++enumerations;
+        return inner_->enumerate();
+    }
+    std::unique_ptr<HidConnection> open(const std::string& path, int& error) override {
+        ++opens;
+        return inner_->open(path, error);
+    }
+    int enumerations = 0;
+    int opens = 0;
+
+private:
+    std::shared_ptr<HidTransport> inner_;
+};
+
 class EmuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,8 +81,14 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
     // `refuse`: memory addresses whose writes the mouse refuses.
-    EmuServer& startMouse(std::vector<std::uint16_t> refuse = {}) {
+    EmuServer& startMouse(std::vector<std::uint16_t> refuse = {}) { return startMouse(std::move(refuse), {}); }
+    // `descriptor`: what the emulator presents instead of the mouse's own report descriptor.
+    EmuServer& startMouseWithDescriptor(std::vector<std::uint8_t> descriptor) {
+        return startMouse({}, std::move(descriptor));
+    }
+    EmuServer& startMouse(std::vector<std::uint16_t> refuse, std::vector<std::uint8_t> descriptor) {
         EmuServer::Options o;
+        o.reportDescriptor = std::move(descriptor);
         o.folder = emuFolder;
         o.refuseWritesTo = std::move(refuse);
         o.logFile = logOf(servers.size());
@@ -72,9 +97,9 @@ protected:
         return *servers.back();
     }
     std::filesystem::path logOf(std::size_t i) const { return dir / ("emu" + std::to_string(i) + ".log"); }
-    TuiHIDData& makeHid(Executor* executor = nullptr) {
+    TuiHIDData& makeHid(Executor* executor = nullptr, std::shared_ptr<HidTransport> transport = nullptr) {
         TuiHIDData::Options o;
-        o.transport = std::make_shared<EmuTransport>(emuFolder);
+        o.transport = transport ? transport : std::make_shared<EmuTransport>(emuFolder);
         o.configIni = configIni;
         o.executor = executor;
         hid = std::make_unique<TuiHIDData>(o);

@@ -167,6 +167,7 @@ bool takeTraceOption(std::vector<std::string>& args) { return std::erase(args, s
 std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
     TuiHIDData hid;
     if (trace) attachTrace(hid, ctx.out);
+    const TuiHIDData::Burst burst(hid);
     auto presence = std::make_unique<THIDDataParam>();
     presence->UsageAndPage = MouseCollection();
     if (!hid.IsDeviceExist(*presence)) return std::nullopt;

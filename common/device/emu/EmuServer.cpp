@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "common/device/EmuWire.h"
+#include "common/device/ReportDescriptor.h"
 #include "common/storage/AtomicFile.h"
 
 namespace orn {
@@ -36,6 +37,11 @@ EmuServer::EmuServer(Options options) {
     socketPath_ = folder / (base + (options.listed ? kSocketSuffix : kControlSuffix));
     inputSink_ = std::move(options.inputSink);
     for (const std::uint16_t a : options.refuseWritesTo) mouse_.refuseWritesTo(a);
+    const auto own = EmuMouse::reportDescriptor();
+    descriptor_ = options.reportDescriptor.empty() ? std::vector<std::uint8_t>(own.begin(), own.end())
+                                                   : std::move(options.reportDescriptor);
+    for (const HidTopCollection& c : parseReportDescriptor(descriptor_).collections)
+        longestOutput_ = std::max<std::size_t>(longestOutput_, c.outputReportByteLength);
     // Bound and listening under a hidden name first, then renamed: whoever sees the socket
     // appear can connect at once.
     const std::filesystem::path temp = folder / ("." + base + ".tmp");
@@ -152,8 +158,7 @@ std::vector<std::uint8_t> EmuServer::answer(std::span<const std::uint8_t> f) {
             putU16(reply, EmuMouse::kVendor);
             putU16(reply, EmuMouse::kProduct);
             reply.push_back(0);
-            const auto d = EmuMouse::reportDescriptor();
-            reply.insert(reply.end(), d.begin(), d.end());
+            reply.insert(reply.end(), descriptor_.begin(), descriptor_.end());
             break;
         }
         case kSetFeature:
@@ -161,8 +166,13 @@ std::vector<std::uint8_t> EmuServer::answer(std::span<const std::uint8_t> f) {
             putI32(reply, mouse_.setFeature(body));
             break;
         case kWrite:
-            // The mouse has no output report.
-            putI32(reply, EINVAL);
+            // The mouse itself has no output report; a descriptor given by a test may.
+            if (body.empty() || body.size() > longestOutput_) {
+                putI32(reply, EINVAL);
+                break;
+            }
+            log("OUT", body);
+            putI32(reply, 0);
             break;
         case kGetFeature: {
             if (body.size() < 3) {

@@ -27,6 +27,9 @@ public:
         std::function<void(std::span<const std::uint8_t>)> inputSink;
         // Memory addresses whose writes the mouse refuses (see EmuMouse::refuseWritesTo).
         std::vector<std::uint16_t> refuseWritesTo;
+        // The report descriptor the emulator presents; empty: the mouse's own. Output reports it
+        // declares are taken (and logged as "OUT"), others refused.
+        std::vector<std::uint8_t> reportDescriptor;
     };
     // Creates and publishes the socket. Throws std::runtime_error naming the socket on failure.
     explicit EmuServer(Options options);
@@ -83,6 +86,8 @@ private:
     std::thread thread_;
     std::function<void(std::span<const std::uint8_t>)> inputSink_;
     std::vector<std::pair<int, std::function<void()>>> watches_;
+    std::vector<std::uint8_t> descriptor_;
+    std::size_t longestOutput_ = 0;
 };
 
 }  // namespace orn

@@ -150,7 +150,7 @@ std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
     std::vector<std::pair<std::string, Known>> known;
     for (const auto& [path, inode] : sockets) {
         auto it = std::find_if(known_.begin(), known_.end(),
-                               [&](const auto& k) { return k.first == path && k.second.inode == inode; });
+                               [&p = path, i = inode](const auto& k) { return k.first == p && k.second.inode == i; });
         if (it != known_.end()) {
             known.push_back(std::move(*it));
             out.push_back(known.back().second.info);

@@ -122,11 +122,12 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     }
     // Only the macros that some button uses.
     const MacroImages images = EncodeMacroImages(*toDeviceList(macros), slotsInUse(dm));
-    for (int m = 0; m < kMacroSlots; ++m)
-        if (images.lengths[m] > 0)
-            failed.note(WriteDeviceBlock(hid, std::span(images.images[m]).first(static_cast<std::size_t>(images.lengths[m])),
-                                         devmem::macroImage(m)),
-                        DeviceBlockName("macro " + std::to_string(m + 1), devmem::macroImage(m)));
+    for (int m = 0; m < kMacroSlots; ++m) {
+        if (images.lengths[m] == 0) continue;
+        const auto image = std::span(images.images[m]).first(static_cast<std::size_t>(images.lengths[m]));
+        failed.note(WriteDeviceBlock(hid, image, devmem::macroImage(m)),
+                    DeviceBlockName("macro " + std::to_string(m + 1), devmem::macroImage(m)));
+    }
     // Active profile, then close the update.
     failed.note(WriteDeviceByte(hid, static_cast<Byte>(dm.FProfileIndex), devmem::kActiveProfile),
                 DeviceBlockName("active profile", devmem::kActiveProfile));

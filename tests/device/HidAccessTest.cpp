@@ -27,6 +27,10 @@ std::unique_ptr<THIDDataParam> param(std::vector<Byte> report, std::string devic
 
 class HidAccess : public EmuFixture {
 protected:
+    // The owner's thread of the readers. A member, so that it outlives them: TearDown joins the
+    // readers (by destroying the TuiHIDData) before any member goes.
+    QueueExecutor owner;
+
     // The reader is connected once a report sent now reaches it: press until one is delivered.
     static bool pressUntil(EmuServer& mouse, QueueExecutor& owner, const std::function<bool()>& delivered) {
         const auto end = std::chrono::steady_clock::now() + 10s;
@@ -94,7 +98,6 @@ TEST_F(HidAccess, TooLongReportIsSkipped) {
 
 TEST_F(HidAccess, ReadersDeliverOnOwnersThreadWithReportIdSplitOff) {
     EmuServer& mouse = startMouse();
-    QueueExecutor owner;
     TuiHIDData& h = makeHid(&owner);
     std::vector<std::vector<Byte>> got;
     std::vector<Byte> ids;
@@ -121,7 +124,6 @@ TEST_F(HidAccess, ReadersDeliverOnOwnersThreadWithReportIdSplitOff) {
 
 TEST_F(HidAccess, StopEndsReaderInsideDeliveryAndNothingFollows) {
     EmuServer& mouse = startMouse();
-    QueueExecutor owner;
     TuiHIDData& h = makeHid(&owner);
     int delivered = 0;
     h.OnData = [&](const std::string&, const std::string&, Byte, const Byte*, Word) {
@@ -142,7 +144,6 @@ TEST_F(HidAccess, StopEndsReaderInsideDeliveryAndNothingFollows) {
 
 TEST_F(HidAccess, StopWhileDeliveryIsQueuedDeliversNothing) {
     EmuServer& mouse = startMouse();
-    QueueExecutor owner;
     TuiHIDData& h = makeHid(&owner);
     std::atomic<int> delivered{0};
     std::atomic<int> traced{0};

@@ -185,13 +185,13 @@ TEST_F(Apply, DevicesAreListedOnceAndARemovalLetsTheApplyFinish) {
     ASSERT_EQ(apply(), ApplyOutcome::Applied);
     EXPECT_EQ(counting->enumerations, 1);
     EXPECT_EQ(counting->opens, 1);
-    // Unplugged while profile 2 is written: the remaining writes fail and the apply ends.
+    // Unplugged while profile 2 is written: the remaining writes fail, the apply ends and says so.
     for (int i = 0; i < 5; ++i) dm->SetProfileChanged(i, true);
     int pumped = 0;
     hooks.pump = [&] {
         if (++pumped == 6) servers.clear();
     };
-    EXPECT_EQ(apply(), ApplyOutcome::Applied);
+    EXPECT_EQ(apply(), ApplyOutcome::WritesFailed);
     EXPECT_EQ(counting->enumerations, 2);
     EXPECT_EQ(apply(), ApplyOutcome::MouseAbsent);
 }

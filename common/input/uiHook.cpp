@@ -73,32 +73,38 @@ void TuiHook::removeMouse() {
 }
 
 void TuiHook::RecordKeyboardSingleKey() {
+    FKeyboardMode = &TuiHook::SingleKeyProc;
     if (FDLLLoaded) installKeyboard(&TuiHook::SingleKeyProc);
 }
 
 void TuiHook::StopRecordKeyboardSingleKey() {
+    FKeyboardMode = nullptr;
     if (FDLLLoaded) removeKeyboard();
 }
 
 void TuiHook::RecordKeyboardComboKey() {
+    FKeyboardMode = &TuiHook::ComboKeyProc;
+    FLastTimeKeyboardCombo = 0;
     if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::ComboKeyProc);
-    FLastTimeKeyboardCombo = 0;
 }
 
 void TuiHook::StopRecordKeyboardComboKey() {
+    FKeyboardMode = nullptr;
+    FLastTimeKeyboardCombo = 0;
     if (!FDLLLoaded) return;
     removeKeyboard();
-    FLastTimeKeyboardCombo = 0;
 }
 
 void TuiHook::RecordKeyboardMacroKey() {
+    FKeyboardMode = &TuiHook::MacroKeyProc;
     if (!FDLLLoaded) return;
     FMacroKeyList.Clear();
     installKeyboard(&TuiHook::MacroKeyProc);
 }
 
 void TuiHook::RecordKeyboardMacroKeyEx() {
+    FKeyboardMode = &TuiHook::MacroKeyExProc;
     if (!FDLLLoaded) return;
     FLastMacroKey = TKBDLLHOOKSTRUCT{};
     FTotalMacroTime = 0;
@@ -108,6 +114,7 @@ void TuiHook::RecordKeyboardMacroKeyEx() {
 }
 
 void TuiHook::StopRecordKeyboardMacroKey() {
+    FKeyboardMode = nullptr;
     if (!FDLLLoaded) return;
     removeKeyboard();
     if (OnStopRecordKeyboardMacroKey) OnStopRecordKeyboardMacroKey(FMacroKeyList);
@@ -128,10 +135,12 @@ void TuiHook::StopRecordMouseMacro() {
 }
 
 void TuiHook::StartHookKeyboard() {
+    FKeyboardMode = &TuiHook::HookKeyboardProc;
     if (FDLLLoaded) installKeyboard(&TuiHook::HookKeyboardProc);
 }
 
 void TuiHook::StopHookKeyboard() {
+    FKeyboardMode = nullptr;
     if (FDLLLoaded) removeKeyboard();
 }
 

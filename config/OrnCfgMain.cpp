@@ -131,14 +131,14 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     FCurrentMacro = 0;
     ShowPage(0);
     state_->LoadFromCurrentProfile();
-    for (const LanguageTable& t : uiLanguage1->languages().tables()) {
-        const QString id = QString::fromStdString(t.id);
-        const QString name = ui::TuiLanguage::GetLanguageLongNameByShortID(id);
-        if (!name.isEmpty()) PopBoxLanguage->addItem(name, uiLanguage1->languages().indexOf(t.id));
-    }
-    ApplyLanguage();
     {
+        // Filling and selecting the entry are no choice of the user's.
         const QSignalBlocker quiet(PopBoxLanguage);
+        for (const LanguageTable& t : uiLanguage1->languages().tables()) {
+            const QString name = ui::TuiLanguage::GetLanguageLongNameByShortID(QString::fromStdString(t.id));
+            if (!name.isEmpty()) PopBoxLanguage->addItem(name, uiLanguage1->languages().indexOf(t.id));
+        }
+        ApplyLanguage();
         PopBoxLanguage->setCurrentIndex(PopBoxLanguage->findData(int(dm_.FAllProfileSettingInfo.CurrentLanguage)));
     }
     loadPaths();
@@ -532,7 +532,13 @@ bool TOrnCfgMain::ApplyToDevice() {
         hooks.notifyMonitor = [this](int k) {
             if (const auto mon = findWindow(kMonitorClass, "")) endpoint_->send(*mon, {kMsgProfilesChanged, 1, k});
         };
-        ok = orn::ApplyToDevice(target, hooks) == ApplyOutcome::Applied;
+        const ApplyResult result = orn::ApplyToDevice(target, hooks);
+        if (result.outcome == ApplyOutcome::WritesFailed) {
+            // Never shown as success: the refused reports stay marked and go again next time.
+            ui::ShowWarningDialog2(tr8("Warning"), tr8("Not every setting reached the mouse."),
+                                   tr8("Failed reports:") + QStringLiteral(" %1").arg(result.failedCount()), this);
+        }
+        ok = result.outcome == ApplyOutcome::Applied;
     });
     return ok;
 }
@@ -547,7 +553,7 @@ void TOrnCfgMain::BtnRestorClick() {
         dm_.RestoreCurrentProfileInfoToDefault();
         if (RebuildMacroMenu) RebuildMacroMenu();
         const DevicePacing pacing{pump, pauseWithEvents};
-        WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
+        (void)WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
         RefreshAllPages();
         state_->unsavedChanges = true;
     });
@@ -563,7 +569,7 @@ void TOrnCfgMain::BtnRestorAllClick() {
         dm_.RestoreAllProfileInfoToDefault();
         BtnProfileClick(4);
         const DevicePacing pacing{pump, pauseWithEvents};
-        WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
+        (void)WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
     });
 }
 

@@ -124,9 +124,10 @@ protected:
         monitor.reset();
         mouse.reset();
     }
-    void startMouse() {
+    void startMouse(std::vector<std::uint16_t> refuseWritesTo = {}) {
         std::filesystem::create_directories(home.emuFolder());
         EmuServer::Options eo;
+        eo.refuseWritesTo = std::move(refuseWritesTo);
         eo.folder = home.emuFolder();
         eo.logFile = home.root() / "emu.log";
         mouse = std::make_unique<EmuServer>(eo);

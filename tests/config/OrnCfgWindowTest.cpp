@@ -231,6 +231,26 @@ TEST_F(CfgWindowTest, OkWithTheMousePresentClosesOnceTheProgressEnded) {
     EXPECT_FALSE(window->Timer2->isActive());
 }
 
+// The mouse refuses the time stamp: every later report still goes out, the user is told how many
+// failed, and OK keeps the window open.
+TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
+    mouse.reset();
+    startMouse({0x0010});
+    open();
+    const std::size_t mark = logLines().size();
+    DialogAnswer a(ui::kDialogOK);
+    window->BtnOK->click();
+    EXPECT_EQ(a.shown, 1);
+    EXPECT_TRUE(a.texts.contains("Not every setting reached the mouse.")) << a.texts.join("|").toStdString();
+    EXPECT_TRUE(a.texts.contains("Failed reports: 1")) << a.texts.join("|").toStdString();
+    EXPECT_FALSE(window->Timer2->isActive());
+    EXPECT_TRUE(window->isVisible());
+    bool active = false;
+    for (const auto& w : writesSince(mark)) active |= w.address == 0x0043;
+    EXPECT_TRUE(active);
+    EXPECT_EQ(memoryByte(0x0010), 0);  // the refused block left the memory as it was
+}
+
 TEST_F(CfgWindowTest, DoubleClickSliderAppliesToTheDesktopAtOnce) {
     open();
     window->MainPage->TrackMouseDBClick->setValue(900);
@@ -281,6 +301,18 @@ TEST_F(CfgWindowTest, LanguageChangeTellsTheMonitorAndSwitchesTheTexts) {
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(window->PopBoxLanguage, &down);
     EXPECT_EQ(window->PopBoxLanguage->currentIndex(), zh);
+}
+
+// Filling the box at start-up is no choice of the user's: the stored language stays, nothing is
+// sent and nothing is marked.
+TEST_F(CfgWindowTest, StartUpKeepsTheStoredLanguage) {
+    dm->FAllProfileSettingInfo.CurrentLanguage = 1;
+    open();
+    EXPECT_EQ(window->PopBoxLanguage->currentData().toInt(), 1);
+    EXPECT_EQ(dm->FAllProfileSettingInfo.CurrentLanguage, 1);
+    EXPECT_TRUE(messagesOf(kMsgLanguageChanged).empty());
+    EXPECT_EQ(window->BtnApply->text(), QString::fromUtf8("应用"));
+    EXPECT_FALSE(window->state().unsavedChanges);
 }
 
 TEST_F(CfgWindowTest, LoadingAFileOfAnotherVersionWarnsAndChangesNothing) {

@@ -312,6 +312,9 @@ void TOrnCfgMain::ApplyLanguage() {
     if (!id.isEmpty() && uiLanguage1->Lang() != id) uiLanguage1->setLang(id);
     uiLanguage1->translateComponent(this, true);
     ui::SwitchImageDataBaseLanguage(ui::ImageDataBase(), QString::fromStdString(ui::currentLanguageId()));
+    // The function menu's font family follows the language from the start on.
+    const QString family = ui::menuFontFamilyForLanguage(QString::fromStdString(ui::currentLanguageId()));
+    if (!family.isEmpty()) uiMenuEx1->Parameters = ui::buttonFunctionMenuParams(family);
     assignImages();
     QApplication::setApplicationDisplayName(tr8("Mouse Config"));
     updateAccessibleNames();

@@ -25,6 +25,7 @@
 #include "common/ui/Translate.h"
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/TuiMenuEx.h"
+#include "config/ButtonFunctionMenu.h"
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/AccessibleNames.h"
@@ -94,9 +95,8 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     connect(presenceNotifier_, &QSocketNotifier::activated, this, [this] { uiHIDEvent1->dispatch(); });
 
     uiLanguage1 = new ui::TuiLanguage(this);
-    uiMenuEx1 = new ui::TuiMenuEx(this);
-    uiMenuEx1->Parameters = ui::buttonFunctionMenuParams();
-    uiMenuEx1->UseCustomMenuParams = true;
+    ButtonFunctionMenu = new ui::TButtonFunctionMenu(dm_, this);
+    uiMenuEx1 = &ButtonFunctionMenu->uiMenuEx1;
 
     TimerProcess = new QTimer(this);
     TimerProcess->setInterval(ProgressSequence::kFastStepMs);
@@ -127,6 +127,7 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     ui::setStyleName(this, "mainback");
     FMacroSetClass = std::make_unique<TuiMacroSetClass>();
     OpenMacroDatabase(*FMacroSetClass, dm_);
+    wireButtonFunctionMenu();
     FCurrentMacro = 0;
     ShowPage(0);
     state_->LoadFromCurrentProfile();
@@ -311,6 +312,9 @@ void TOrnCfgMain::ApplyLanguage() {
     if (!id.isEmpty() && uiLanguage1->Lang() != id) uiLanguage1->setLang(id);
     uiLanguage1->translateComponent(this, true);
     ui::SwitchImageDataBaseLanguage(ui::ImageDataBase(), QString::fromStdString(ui::currentLanguageId()));
+    // The function menu's font family follows the language from the start on.
+    const QString family = ui::menuFontFamilyForLanguage(QString::fromStdString(ui::currentLanguageId()));
+    if (!family.isEmpty()) uiMenuEx1->Parameters = ui::buttonFunctionMenuParams(family);
     assignImages();
     QApplication::setApplicationDisplayName(tr8("Mouse Config"));
     updateAccessibleNames();
@@ -347,6 +351,21 @@ void TOrnCfgMain::loadPaths() {
 }
 
 void TOrnCfgMain::onButtonSlotClicked(int slot) { FSelectedButtonIndex = slot; }
+
+void TOrnCfgMain::wireButtonFunctionMenu() {
+    ui::TButtonFunctionMenu& m = *ButtonFunctionMenu;
+    m.OnSettingsChanged = [this] { state_->unsavedChanges = true; };
+    std::array<QAbstractButton*, kAssignableSlots> slotButtons{};
+    for (int i = 0; i < kAssignableSlots; ++i) slotButtons[static_cast<std::size_t>(i)] = MainPage->BtnSet[static_cast<std::size_t>(i)];
+    m.SetMacroDatabase(FMacroSetClass.get());
+    m.AttachSlots(slotButtons);
+    MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int) { return ButtonFunctionMenu->CaptionOf(b); };
+    RebuildMacroMenu = [this] { ButtonFunctionMenu->RebuildMacroMenu(); };
+    RebindButtonMacros = [this] {
+        if (orn::RebindButtonMacros(dm_.FCurrentProfileInfo.ConfigInfo, FMacroSetClass.get()))
+            dm_.SaveBackToCurrentProfileInfo();
+    };
+}
 
 // ---- showing, closing, the monitor ----
 

@@ -1,9 +1,8 @@
 // The configuration program's main window: the four pages, the profile bar and the apply, the
 // language box, the messages from the monitor, and device arrival.
 //
-// Other window parts hook in here: a click on a MAIN page slot arrives at onButtonSlotClicked,
-// the Macro sub-menu is rebuilt through RebuildMacroMenu and the button macros re-bound through
-// RebindButtonMacros, and the slot captions come from MainPage->SlotCaption.
+// The MAIN page's slots open the button function menu (ButtonFunctionMenu), which also gives
+// their captions; RebuildMacroMenu and RebindButtonMacros reach it and the macro database.
 #pragma once
 
 #include <QComboBox>
@@ -27,7 +26,7 @@
 #include "common/ui/messaging/LocalEndpoint.h"
 #include "config/CfgWindowState.h"
 #include "config/ProgressSequence.h"
-#include "monitor/QtEventLoop.h"
+#include "common/ui/QtEventLoop.h"
 
 namespace orn {
 class TDM;
@@ -35,6 +34,7 @@ class TuiMacroSetClass;
 namespace ui {
 class TuiLanguage;
 class TuiMenuEx;
+class TButtonFunctionMenu;
 }  // namespace ui
 
 class TMainPage;
@@ -92,7 +92,8 @@ public:
     QString FMacroPath;
     QString FProfilePath;
     std::unique_ptr<TuiMacroSetClass> FMacroSetClass;
-    ui::TuiMenuEx* uiMenuEx1 = nullptr;
+    ui::TuiMenuEx* uiMenuEx1 = nullptr;  // the button function menu's
+    ui::TButtonFunctionMenu* ButtonFunctionMenu = nullptr;
     TuiCommandSetting uiCommandSetting1;
     CfgWindowState& state() { return *state_; }
     const ProgressSequence& progress() const { return progress_; }
@@ -136,6 +137,7 @@ protected:
 private:
     void buildTitleArea();
     void buildProfileBar();
+    void wireButtonFunctionMenu();
     void buildCommands();
     void assignImages();
     void FormShow();

@@ -75,32 +75,38 @@ void TuiHook::removeMouse() {
 
 // Single-key capture shows keys without taking them from the desktop.
 void TuiHook::RecordKeyboardSingleKey() {
+    FKeyboardMode = &TuiHook::SingleKeyProc;
     if (FDLLLoaded) installKeyboard(&TuiHook::SingleKeyProc, false);
 }
 
 void TuiHook::StopRecordKeyboardSingleKey() {
+    FKeyboardMode = nullptr;
     if (FDLLLoaded) removeKeyboard();
 }
 
 void TuiHook::RecordKeyboardComboKey() {
+    FKeyboardMode = &TuiHook::ComboKeyProc;
+    FLastTimeKeyboardCombo = 0;
     if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::ComboKeyProc, true);
-    FLastTimeKeyboardCombo = 0;
 }
 
 void TuiHook::StopRecordKeyboardComboKey() {
+    FKeyboardMode = nullptr;
+    FLastTimeKeyboardCombo = 0;
     if (!FDLLLoaded) return;
     removeKeyboard();
-    FLastTimeKeyboardCombo = 0;
 }
 
 void TuiHook::RecordKeyboardMacroKey() {
+    FKeyboardMode = &TuiHook::MacroKeyProc;
     if (!FDLLLoaded) return;
     FMacroKeyList.Clear();
     installKeyboard(&TuiHook::MacroKeyProc, true);
 }
 
 void TuiHook::RecordKeyboardMacroKeyEx() {
+    FKeyboardMode = &TuiHook::MacroKeyExProc;
     if (!FDLLLoaded) return;
     FLastMacroKey = TKBDLLHOOKSTRUCT{};
     FTotalMacroTime = 0;
@@ -110,6 +116,7 @@ void TuiHook::RecordKeyboardMacroKeyEx() {
 }
 
 void TuiHook::StopRecordKeyboardMacroKey() {
+    FKeyboardMode = nullptr;
     if (!FDLLLoaded) return;
     removeKeyboard();
     if (OnStopRecordKeyboardMacroKey) OnStopRecordKeyboardMacroKey(FMacroKeyList);
@@ -132,6 +139,7 @@ void TuiHook::StopRecordMouseMacro() {
 // Notification swallows only through the all-key handler or a blocking detail object; without
 // them at the start the keyboards stay ungrabbed.
 void TuiHook::StartHookKeyboard() {
+    FKeyboardMode = &TuiHook::HookKeyboardProc;
     if (!FDLLLoaded) return;
     bool mayBlock = static_cast<bool>(OnHookKeyboardAllKey);
     for (const auto& item : FKeyboardHookObjectList) mayBlock = mayBlock || item.Object->Detail.block == 1;
@@ -139,6 +147,7 @@ void TuiHook::StartHookKeyboard() {
 }
 
 void TuiHook::StopHookKeyboard() {
+    FKeyboardMode = nullptr;
     if (FDLLLoaded) removeKeyboard();
 }
 

@@ -95,6 +95,15 @@ public:
     // Delivers every queued entry; the worker has it run on the loop thread.
     void ProcessDataEvent();
 
+    // Keys that one of the owner's own windows received, for desktops where the library sees
+    // nothing while such a window has focus: they run through the keyboard mode last started
+    // (also without the library) as if the library had delivered them. heldModifiers: the
+    // modifier bits (1 Alt, 2 Ctrl, 4 Shift, 8 Win) the window reports held, -1 when unknown.
+    // Returns whether the mode swallows the key.
+    bool ProcessWindowKey(const TKBDLLHOOKSTRUCT& key, int heldModifiers = -1);
+    // A keyboard hook of this component is installed in the library.
+    bool KeyboardHooked() const { return FKeyboardHooked; }
+
     const TCOMBOKEY& ComboKeyInfo() const { return FComboKeyInfo; }
     const std::string& ComboKeyString() const { return FComboKeyString; }
     const TMacroKeyList& MacroKeyList() const { return FMacroKeyList; }
@@ -133,6 +142,9 @@ private:
     void removeMouse();
     void updateWatch();
     void workerLoop();
+    void trackWindowModifier(const TKBDLLHOOKSTRUCT& k);
+    void syncWindowModifiers(int heldModifiers);
+    std::uint32_t heldModifierBits() const;
     void appendMacroEntry(const TMACROKEYHOOK& entry);
     void appendMouseEntry(const TMOUSEMACROKEY& entry);
 
@@ -161,6 +173,10 @@ private:
     bool FKeyboardHooked = false;
     bool FMouseHooked = false;
     bool FWatching = false;
+    KeytapCallback FKeyboardMode = nullptr;  // the keyboard mode last started, for window keys
+    // Modifiers of the keys the owner's windows fed; -1 outside such a key, else its held bits.
+    std::array<bool, 256> FWindowKeyDown{};
+    std::int64_t FWindowHeld = -1;
 
     TCOMBOKEY FComboKeyInfo;
     std::string FComboKeyString;

@@ -13,6 +13,7 @@
 #include "common/ui/InfoPageActions.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TuiLanguage.h"
+#include "common/ui/TuiMenuEx.h"
 #include "macros/uiMacroSetClass.h"
 #include "common/storage/ProfileIdValue.h"
 #include "config/DpiPage.h"
@@ -434,6 +435,59 @@ TEST_F(CfgWindowTest, DeviceArrivalEnablesApplyAgain) {
     mouse.reset();
     startMouse();
     EXPECT_TRUE(test::runQtUntil([&] { return window->BtnApply->isEnabled(); }));
+}
+
+}  // namespace
+}  // namespace orn
+
+namespace orn {
+namespace {
+
+// Chooses item `top`, then its sub-item `sub`, of the open button function menu, as an
+// accessibility tool does.
+void chooseInMenu(ui::TuiMenuEx& menu, int top, int sub) {
+    auto press = [](QAccessibleInterface* item) {
+        ASSERT_NE(item, nullptr);
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    press(QAccessible::queryAccessibleInterface(menu.Items().Box())->child(top));
+    press(QAccessible::queryAccessibleInterface(menu.Items().Items(top)->SubItems().Box())->child(sub));
+}
+
+TEST_F(CfgWindowTest, FunctionMenuOnTheMainPageSlots) {
+    open();
+    ASSERT_TRUE(window->ApplyToDevice());
+    // "Copy" under "Basic" for the fourth slot, then Apply.
+    window->MainPage->BtnSet[3]->click();
+    ASSERT_TRUE(window->uiMenuEx1->IsMenuOpen());
+    EXPECT_EQ(ui::TuiMenuEx::RememberedSelectedID(), 1004);  // Next Track, the factory function
+    window->state().unsavedChanges = false;
+    chooseInMenu(*window->uiMenuEx1, 7, 1);
+    EXPECT_FALSE(window->uiMenuEx1->IsMenuOpen());
+    EXPECT_TRUE(window->state().unsavedChanges);
+    EXPECT_EQ(window->MainPage->BtnSet[3]->text(), QStringLiteral("Copy"));
+    ASSERT_TRUE(window->ApplyToDevice());
+    // Button block of Profile1 at 0x0090: the count, then 4 bytes per device slot; slot 3 is
+    // combo code 0x0F, left Ctrl 0x01, the usage of C 0x06, no second key.
+    EXPECT_EQ(memoryByte(0x0090), 10);
+    EXPECT_EQ((std::vector<int>{memoryByte(0x0090 + 13), memoryByte(0x0090 + 14), memoryByte(0x0090 + 15),
+                                memoryByte(0x0090 + 16)}),
+              (std::vector<int>{0x0F, 0x01, 0x06, 0x00}));
+
+    // "Run" under "Advanced" on the sixth slot; opened again, the menu shows it inside "Advanced".
+    window->MainPage->BtnSet[5]->click();
+    chooseInMenu(*window->uiMenuEx1, 8, 3);
+    EXPECT_EQ(window->MainPage->BtnSet[5]->text(), QStringLiteral("Run"));
+    window->MainPage->BtnSet[5]->click();
+    ui::TuiMenuItemsEx& advanced = window->uiMenuEx1->Items().Items(8)->SubItems();
+    QAccessible::queryAccessibleInterface(window->uiMenuEx1->Items().Box())
+        ->child(8)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_TRUE(advanced.GetIsMenuOpened());
+    EXPECT_EQ(advanced.Box()->ItemIndex(), 3);
+    EXPECT_TRUE(advanced.Box()->BoxItems()[3].IsSelected);
+    window->uiMenuEx1->CloseAll();
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "common/device/TuiHIDData.h"
 #include "common/device/TuiHIDEvent.h"
 #include "common/ui/messaging/LocalEndpoint.h"
-#include "monitor/QtEventLoop.h"
+#include "common/ui/QtEventLoop.h"
 #include "monitor/core/MicrophoneMute.h"
 
 namespace orn {

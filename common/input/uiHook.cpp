@@ -73,45 +73,63 @@ void TuiHook::removeMouse() {
 }
 
 void TuiHook::RecordKeyboardSingleKey() {
+    FWindowKeyMode = &TuiHook::SingleKeyProc;
     if (FDLLLoaded) installKeyboard(&TuiHook::SingleKeyProc);
 }
 
 void TuiHook::StopRecordKeyboardSingleKey() {
+    FWindowKeyMode = nullptr;
     if (FDLLLoaded) removeKeyboard();
 }
 
 void TuiHook::RecordKeyboardComboKey() {
+    FWindowKeyMode = &TuiHook::ComboKeyProc;
+    FLastTimeKeyboardCombo = 0;
     if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::ComboKeyProc);
-    FLastTimeKeyboardCombo = 0;
 }
 
 void TuiHook::StopRecordKeyboardComboKey() {
+    FWindowKeyMode = nullptr;
+    FLastTimeKeyboardCombo = 0;
     if (!FDLLLoaded) return;
     removeKeyboard();
-    FLastTimeKeyboardCombo = 0;
 }
 
 void TuiHook::RecordKeyboardMacroKey() {
-    if (!FDLLLoaded) return;
+    FWindowKeyMode = &TuiHook::MacroKeyProc;
     FMacroKeyList.Clear();
+    if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::MacroKeyProc);
 }
 
 void TuiHook::RecordKeyboardMacroKeyEx() {
-    if (!FDLLLoaded) return;
+    FWindowKeyMode = &TuiHook::MacroKeyExProc;
     FLastMacroKey = TKBDLLHOOKSTRUCT{};
     FTotalMacroTime = 0;
     FAllKeyState.fill(false);
     FMacroKeyList.Clear();
+    if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::MacroKeyExProc);
 }
 
 void TuiHook::StopRecordKeyboardMacroKey() {
-    if (!FDLLLoaded) return;
-    removeKeyboard();
+    const bool fedRecording =
+        FWindowKeyMode == &TuiHook::MacroKeyExProc || FWindowKeyMode == &TuiHook::MacroKeyProc;
+    FWindowKeyMode = nullptr;
+    // Without the library a recording may still have been fed by the owner's window.
+    if (!FDLLLoaded && !fedRecording) return;
+    if (FDLLLoaded) removeKeyboard();
     if (OnStopRecordKeyboardMacroKey) OnStopRecordKeyboardMacroKey(FMacroKeyList);
     FMacroKeyList.Clear();
+}
+
+bool TuiHook::WantsWindowKeys() const { return FWindowKeyMode != nullptr && !FKeyboardHooked; }
+
+void TuiHook::FeedWindowKeyEvent(const TKBDLLHOOKSTRUCT& k, bool& blocked) {
+    if (!WantsWindowKeys()) return;
+    TKBDLLHOOKSTRUCT copy = k;
+    (*FWindowKeyMode)(this, 0, (k.flags & LLKHF_UP) ? WM_KEYUP : WM_KEYDOWN, &copy, &blocked);
 }
 
 void TuiHook::RecordMouseMacro() {
@@ -128,10 +146,12 @@ void TuiHook::StopRecordMouseMacro() {
 }
 
 void TuiHook::StartHookKeyboard() {
+    FWindowKeyMode = &TuiHook::HookKeyboardProc;
     if (FDLLLoaded) installKeyboard(&TuiHook::HookKeyboardProc);
 }
 
 void TuiHook::StopHookKeyboard() {
+    FWindowKeyMode = nullptr;
     if (FDLLLoaded) removeKeyboard();
 }
 

@@ -78,6 +78,13 @@ public:
     void StartHookMouse();
     void StopHookMouse();
 
+    // Desktops the library cannot capture (a Wayland session): the owning window hands over the
+    // key events it receives itself while it has the focus, and they run through the keyboard
+    // mode last started exactly as hooked events would. Ignored while the library captures the
+    // keyboard (so no key is taken twice) and while no keyboard mode is started.
+    bool WantsWindowKeys() const;
+    void FeedWindowKeyEvent(const TKBDLLHOOKSTRUCT& k, bool& blocked);
+
     // The component owns the objects from here on.
     void AddKeyboardHookObject(std::unique_ptr<TKeyBoardHookDetailObject> AObject);
     void AddMouseHookObject(std::unique_ptr<TMouseHookDetailObject> AObject);
@@ -156,6 +163,8 @@ private:
     bool FKeyboardHooked = false;
     bool FMouseHooked = false;
     bool FWatching = false;
+    // The keyboard mode last started, for events the owner's window feeds in.
+    KeytapCallback FWindowKeyMode = nullptr;
 
     TCOMBOKEY FComboKeyInfo;
     std::string FComboKeyString;

@@ -1,4 +1,4 @@
-#include "monitor/QtEventLoop.h"
+#include "common/ui/QtEventLoop.h"
 
 #include <QMetaObject>
 

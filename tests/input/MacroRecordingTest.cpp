@@ -129,3 +129,41 @@ TEST_F(ScriptedHook, PlainMacroRecordsDelaysBetween10And2000Ms) {
                                "1:66:0:B Up", "0:65:0:65 ms", "1:65:1:A Down"}));
     EXPECT_EQ(hook->MacroKeyList().Count(), 7);
 }
+
+TEST_F(MacroRecording, WindowKeysAreIgnoredWhileTheLibraryCaptures) {
+    ASSERT_FALSE(hook->WantsWindowKeys());
+    bool blocked = false;
+    hook->FeedWindowKeyEvent(TKBDLLHOOKSTRUCT{'A', 0x1E, 0, 100, 0}, blocked);
+    EXPECT_FALSE(blocked);
+    EXPECT_EQ(hook->MacroKeyList().Count(), 0);
+}
+
+TEST(WindowKeyFeed, RecordsTheFocusedWindowsKeysWithoutTheLibrary) {
+    TestLoop loop;
+    ScriptLibrary::get().SetUnavailable(1);
+    HookLibrary::SetLibraryFile(KEYTAP_SCRIPT_PATH);
+    {
+        TuiHook hook(loop);
+        ASSERT_FALSE(hook.DLLLoaded());
+        Strings handedOver;
+        hook.OnRecordKeyboardMacroKeyEx = [](int, int, int, int, TDateTime, int, const std::string&,
+                                             const std::string&, const TMacroKeyList&) {};
+        hook.OnStopRecordKeyboardMacroKey = [&](const TMacroKeyList& list) {
+            for (const auto& item : list)
+                handedOver.push_back(item.Object->FMacroKey.MacroKeyString + " " +
+                                     item.Object->FMacroKey.MacroKeyStateString);
+        };
+        EXPECT_FALSE(hook.WantsWindowKeys());
+        hook.RecordKeyboardMacroKeyEx();
+        ASSERT_TRUE(hook.WantsWindowKeys());
+        bool blocked = false;
+        hook.FeedWindowKeyEvent(TKBDLLHOOKSTRUCT{'A', 0x1E, 0, 100, 0}, blocked);
+        EXPECT_TRUE(blocked);
+        hook.FeedWindowKeyEvent(TKBDLLHOOKSTRUCT{'A', 0x1E, LLKHF_UP, 180, 0}, blocked);
+        hook.StopRecordKeyboardMacroKeyEx();
+        EXPECT_EQ(handedOver, (Strings{"A Down", "80 ms", "A Up"}));
+        EXPECT_FALSE(hook.WantsWindowKeys());
+    }
+    ScriptLibrary::get().SetUnavailable(0);
+    HookLibrary::SetLibraryFile({});
+}

@@ -1,0 +1,17 @@
+// Accessible names of controls that show no text of their own (pictures, sliders, colours): the
+// source text is kept on the control and translated again whenever the language changes.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orn {
+
+// Names the control Translate(source) + suffix, now and after every RetranslateAccessibleNames.
+void SetAccessibleSource(QWidget* w, const char* source, const QString& suffix = {});
+// Every control below root: a kept source is translated again; a button or check box with a
+// caption is named by its caption.
+void RetranslateAccessibleNames(QWidget* root);
+
+}  // namespace orn

@@ -1,0 +1,163 @@
+#include "config/DpiPage.h"
+
+#include <QMouseEvent>
+
+#include "common/ui/SkinStyle.h"
+#include "config/AccessibleNames.h"
+#include "config/SettingsTables.h"
+
+namespace orn {
+
+namespace {
+
+// A toggle whose pressed state flips when the mouse button goes down; the page acts on release.
+class LevelButton : public QPushButton {
+public:
+    LevelButton(const QString& text, QWidget* parent, std::function<void()> released)
+        : QPushButton(text, parent), released_(std::move(released)) {
+        setCheckable(true);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        setChecked(!isChecked());
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) released_();
+        e->accept();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        // Keyboard users toggle with Space or Enter.
+        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            setChecked(!isChecked());
+            released_();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+
+private:
+    std::function<void()> released_;
+};
+
+}  // namespace
+
+TDpiPage::TDpiPage(CfgWindowState& state, QWidget* parent) : QWidget(parent), s_(state) {
+    for (int i = 0; i < kCpiPageLevels; ++i) {
+        const int n = i + 1;
+        const int x = 30 + i * 150;
+        CpiRow& r = Rows[i];
+        r.BtnCPI = new LevelButton(QStringLiteral("DPI%1").arg(n), this, [this, i] { BtnCPIMouseUp(i); });
+        r.BtnCPI->setObjectName(QStringLiteral("BtnCPI%1").arg(n));
+        r.BtnCPI->setGeometry(x, 20, 110, 30);
+        r.BtnCPI->setProperty("tag", i);
+        r.BtnCPI->setFocusPolicy(Qt::StrongFocus);
+        ui::setStyleName(r.BtnCPI, QString::fromUtf8(kStyleLevelEnabled.data(), kStyleLevelEnabled.size()));
+
+        r.CheckCPI = new QCheckBox(QStringLiteral("Link XY"), this);
+        r.CheckCPI->setObjectName(QStringLiteral("CheckCPI%1").arg(n));
+        r.CheckCPI->setGeometry(x + 8, 60, 110, 22);
+        r.CheckCPI->setFocusPolicy(Qt::StrongFocus);
+        ui::setStyleName(r.CheckCPI, "MyCheckBox");
+        connect(r.CheckCPI, &QCheckBox::toggled, this, [this, i] { CheckCPIChange(i); });
+
+        for (int axis = 0; axis < 2; ++axis) {
+            auto* s = new QSlider(Qt::Vertical, this);
+            s->setObjectName(QStringLiteral("TrackCPI%1%2").arg(n).arg(axis ? 'Y' : 'X'));
+            s->setRange(kCpiMin / kCpiStep, kCpiMax / kCpiStep);  // in steps of 50
+            s->setSingleStep(1);
+            s->setPageStep(10);
+            s->setGeometry(x + 14 + axis * 56, 92, 28, 260);
+            s->setProperty("tag", axis);
+            s->setProperty("binding", QStringLiteral("CPI%1").arg(n));
+            SetAccessibleSource(s, axis ? "Y-AXIS" : "X-AXIS", QStringLiteral(" DPI%1").arg(n));
+            s->setFocusPolicy(Qt::StrongFocus);
+            ui::setStyleName(s, "MyDPITrackBar");
+            connect(s, &QSlider::valueChanged, this, [this, s] { TrackCPIChange(s); });
+            auto* text = new QLabel(axis ? QStringLiteral("Y-AXIS") : QStringLiteral("X-AXIS"), this);
+            text->setGeometry(x + axis * 56, 358, 56, 20);
+            text->setAlignment(Qt::AlignCenter);
+            ui::setStyleName(text, "mylabel");
+            auto* num = new QLabel(this);
+            num->setGeometry(x + axis * 56, 380, 56, 20);
+            num->setAlignment(Qt::AlignCenter);
+            ui::setStyleName(num, "numbertext");
+            (axis ? r.TrackY : r.TrackX) = s;
+            (axis ? r.TextY : r.TextX) = text;
+            (axis ? r.TxtYNum : r.TxtXNum) = num;
+        }
+    }
+}
+
+void TDpiPage::enableLevelControls(int level, bool on) {
+    const CpiRow& r = Rows[level];
+    for (QWidget* w : std::initializer_list<QWidget*>{r.CheckCPI, r.TrackX, r.TrackY, r.TxtXNum, r.TxtYNum})
+        w->setEnabled(on);
+}
+
+void TDpiPage::BtnCPIMouseUp(int level) {
+    QPushButton* b = Rows[level].BtnCPI;
+    const bool pressed = CpiLevelButtonReleased(s_.config(), level, b->isChecked());
+    b->setChecked(pressed);
+    enableLevelControls(level, !pressed);
+    RestyleLevelButtons();
+    s_.Edited();
+}
+
+void TDpiPage::CheckCPIChange(int level) {
+    s_.config().UseDiffentXY[level] = Rows[level].CheckCPI->isChecked() ? 1 : 0;
+    s_.Edited();
+}
+
+void TDpiPage::TrackCPIChange(QSlider* slider) {
+    const QString binding = slider->property("binding").toString();
+    for (int i = 0; i < kCpiPageLevels; ++i) {
+        if (binding.compare(QStringLiteral("CPI%1").arg(i + 1), Qt::CaseInsensitive) != 0) continue;
+        CpiRow& r = Rows[i];
+        const bool y = slider->property("tag").toInt() == 1;
+        const int v = StepsToCpi(slider->value());
+        if (r.CheckCPI->isChecked()) {
+            QSlider* other = y ? r.TrackX : r.TrackY;
+            other->setValue(slider->value());  // its handler finds the same value
+            r.TxtXNum->setText(QString::number(v));
+            r.TxtYNum->setText(QString::number(v));
+        } else {
+            (y ? r.TxtYNum : r.TxtXNum)->setText(QString::number(v));
+        }
+        SetCpiValue(s_.config(), i, y, v);
+        s_.Edited();
+        return;
+    }
+}
+
+void TDpiPage::RefreshCPI() {
+    for (int i = 0; i < kCpiPageLevels; ++i) {
+        CpiRow& r = Rows[i];
+        const TCPISTATE st = s_.config().CPIState[i];
+        const bool enabled = st.Enabled == 1;
+        enableLevelControls(i, enabled);
+        r.BtnCPI->setChecked(!enabled);
+        r.CheckCPI->setChecked(s_.config().UseDiffentXY[i] == 1);
+        // The slider handlers write back what they show; the stored values are set afterwards so
+        // that a value between two steps shows as the nearest step without being changed.
+        r.TrackX->setValue(CpiToSteps(st.X));
+        r.TrackY->setValue(CpiToSteps(st.Y));
+        s_.config().CPIState[i].X = st.X;
+        s_.config().CPIState[i].Y = st.Y;
+        r.TxtXNum->setText(QString::number(st.X));
+        r.TxtYNum->setText(QString::number(st.Y));
+    }
+    s_.dm.SaveBackToCurrentProfileInfo();
+    RestyleLevelButtons();
+}
+
+void TDpiPage::RestyleLevelButtons() {
+    for (int i = 0; i < kCpiPageLevels; ++i) {
+        const std::string_view style = CpiLevelStyle(s_.config(), i);
+        if (!style.empty()) ui::setStyleName(Rows[i].BtnCPI, QString::fromUtf8(style.data(), style.size()));
+    }
+}
+
+}  // namespace orn

@@ -1,0 +1,165 @@
+// The configuration program's main window: the four pages, the profile bar and the apply, the
+// language box, the messages from the monitor, and device arrival.
+//
+// Other window parts hook in here: a click on a MAIN page slot arrives at onButtonSlotClicked,
+// the Macro sub-menu is rebuilt through RebuildMacroMenu and the button macros re-bound through
+// RebindButtonMacros, and the slot captions come from MainPage->SlotCaption.
+#pragma once
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QSocketNotifier>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "common/device/HidTransport.h"
+#include "common/device/PointerSettings.h"
+#include "common/device/TuiHIDData.h"
+#include "common/device/TuiHIDEvent.h"
+#include "common/ui/SkinButton.h"
+#include "common/ui/TuiCommandSetting.h"
+#include "common/ui/messaging/LocalEndpoint.h"
+#include "config/CfgWindowState.h"
+#include "config/ProgressSequence.h"
+#include "monitor/QtEventLoop.h"
+
+namespace orn {
+class TDM;
+class TuiMacroSetClass;
+namespace ui {
+class TuiLanguage;
+class TuiMenuEx;
+}  // namespace ui
+
+class TMainPage;
+class TDpiPage;
+class TLightPage;
+class TInfoPage;
+
+struct TOrnCfgOptions {
+    std::shared_ptr<HidTransport> hidTransport;      // null: hidraw and the emulated mice
+    TuiHIDEvent::Options presence;                   // defaults: udev, the emulated mice
+    std::shared_ptr<DesktopSettingsSink> desktop;    // null: the running desktop's settings
+    // The monitor started when none runs; empty: OrnMon beside this program. "-" starts none.
+    std::filesystem::path monitorProgram;
+    // Tests drive the progress and close timers tick by tick; the QTimers then never run.
+    bool manualTimers = false;
+};
+
+class TOrnCfgMain : public QWidget {
+    Q_OBJECT
+public:
+    // `dm` outlives the window. Throws MessagingError when the endpoint cannot be created and
+    // StorageError when the macro database cannot be opened.
+    explicit TOrnCfgMain(TDM& dm, TOrnCfgOptions options = {});
+    ~TOrnCfgMain() override;
+
+    // ---- the window's controls ----
+    ui::SkinButton* BtnMainConfig;  // "MAIN", page 0
+    ui::SkinButton* BtnCPI;         // "DPI", page 1
+    ui::SkinButton* BtnColor;       // "LIGHT", page 2
+    ui::SkinButton* BtnUpdate;      // "INFO", page 3
+    QStackedWidget* Pages;
+    TMainPage* MainPage;
+    TDpiPage* DpiPage;
+    TLightPage* LightPage;
+    TInfoPage* InfoPage;
+    QComboBox* PopBoxLanguage;
+    ui::SkinButton* BTNMIN;
+    ui::SkinButton* BtnClose;
+    ui::SkinButton* BtnHelp;
+    QProgressBar* ProgressBarTime;
+    std::array<ui::SkinButton*, 5> BtnProfile{};
+    ui::SkinButton* BtnSave;
+    ui::SkinButton* BtnLoad;
+    ui::SkinButton* BtnRestor;
+    ui::SkinButton* BtnRestoreAll;
+    ui::SkinButton* BtnOK;
+    ui::SkinButton* BtnCancel;
+    ui::SkinButton* BtnApply;
+    QTimer* TimerProcess;  // progress, 100 ms
+    QTimer* Timer2;        // close after OK, 500 ms
+
+    // ---- fields ----
+    int FSelectedButtonIndex = 0;
+    int FCurrentMacro = 0;
+    QString FMacroPath;
+    QString FProfilePath;
+    std::unique_ptr<TuiMacroSetClass> FMacroSetClass;
+    ui::TuiMenuEx* uiMenuEx1 = nullptr;
+    TuiCommandSetting uiCommandSetting1;
+    CfgWindowState& state() { return *state_; }
+    const ProgressSequence& progress() const { return progress_; }
+
+    // Hooks of the button function unit; empty ones do nothing.
+    std::function<void()> RebuildMacroMenu;
+    std::function<void()> RebindButtonMacros;
+
+    // ---- handlers ----
+    void onButtonSlotClicked(int slot);
+    void ShowPage(int page);
+    void PopBoxLanguageChange(int entry);
+    void ApplyLanguage();
+    void RefreshAllPages();
+    void BtnProfileClick(int slot);
+    void BtnApplyClick();
+    void BtnOKClick();
+    void BtnCancelClick();
+    void BtnCloseClick();
+    void BtnRestorClick();
+    void BtnRestorAllClick();
+    void BtnLoadMouseUp();
+    void BtnSaveMouseUp();
+    void TimerProcessTimer();
+    void Timer2Timer();
+    void uiHIDEvent1DeviceArrival();
+    // False when the mouse is absent, a value does not fit, or a report failed.
+    bool ApplyToDevice();
+    std::int64_t WndProc(const WindowMessage& message);
+
+    // The program ends (0x1B7C, and closing the window); default: close and quit the loop.
+    std::function<void()> OnEndProgram;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTitleArea();
+    void buildProfileBar();
+    void buildCommands();
+    void assignImages();
+    void FormShow();
+    void SaveQuestion();
+    void RefreshProfileButtons();
+    void loadPaths();
+    void syncProgress();
+    void updateAccessibleNames();
+    template <class F>
+    void guarded(F f);
+
+    TDM& dm_;
+    TOrnCfgOptions options_;
+    QtEventLoop loop_;
+    std::unique_ptr<TuiHIDData> uiHIDData1;
+    std::unique_ptr<TuiHIDEvent> uiHIDEvent1;
+    std::unique_ptr<CfgWindowState> state_;
+    std::unique_ptr<LocalEndpoint> endpoint_;
+    QSocketNotifier* endpointNotifier_ = nullptr;
+    QSocketNotifier* presenceNotifier_ = nullptr;
+    ui::TuiLanguage* uiLanguage1 = nullptr;
+    ProgressSequence progress_;
+    QPixmap background_;
+    bool closing_ = false;
+};
+
+}  // namespace orn

@@ -1,0 +1,88 @@
+// Renders the configuration window's four pages in English and Simplified Chinese, and the DPI
+// page during an apply with the progress bar, as PNG files in the folder given as argument.
+// Runs against an emulated mouse of its own in a temporary home, so nothing of the user's is
+// touched. Used by scripts/screenshots.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/device/EmuTransport.h"
+#include "common/device/emu/EmuServer.h"
+#include "common/storage/DMUnit.h"
+#include "common/ui/TuiLanguage.h"
+#include "config/OrnCfgMain.h"
+
+using namespace orn;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+bool save(QWidget& w, const QString& file) {
+    settle();
+    if (!w.grab().save(file, "PNG")) {
+        std::fprintf(stderr, "orn-cfg-shots: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: orn-cfg-shots FOLDER\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    const std::filesystem::path root = home.path().toStdString();
+    for (const char* d : {"rt", "config", "docs"}) std::filesystem::create_directories(root / d);
+    std::filesystem::permissions(root / "rt", std::filesystem::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (root / "rt").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
+    QApplication app(argc, argv);
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+
+    const auto emuFolder = root / "rt" / "orn-hidemu";
+    std::filesystem::create_directories(emuFolder);
+    EmuServer mouse(EmuServer::Options{emuFolder, {}, true, {}});
+    mouse.start();
+
+    bool ok = true;
+    TDM dm;
+    TOrnCfgOptions o;
+    o.hidTransport = std::make_shared<EmuTransport>(emuFolder);
+    o.presence.emuFolder = emuFolder;
+    o.presence.watchUdev = false;
+    o.desktop = std::make_shared<RecordingSettingsSink>();
+    o.monitorProgram = "-";
+    o.manualTimers = true;
+    TOrnCfgMain window(dm, o);
+    window.show();
+    const char* pages[] = {"main", "dpi", "light", "info"};
+    for (const char* lang : {"0409", "0804"}) {
+        const int entry = window.PopBoxLanguage->findText(
+            ui::TuiLanguage::GetLanguageLongNameByShortID(QString::fromLatin1(lang)));
+        if (entry >= 0) window.PopBoxLanguage->setCurrentIndex(entry);
+        for (int p = 0; p < 4; ++p) {
+            window.ShowPage(p);
+            ok &= save(window, out + QStringLiteral("/cfg-%1-%2.png").arg(pages[p], lang));
+        }
+    }
+    // Mid-apply: the bar half-way, on the DPI page, in English.
+    window.PopBoxLanguage->setCurrentIndex(window.PopBoxLanguage->findText(
+        ui::TuiLanguage::GetLanguageLongNameByShortID(QStringLiteral("0409"))));
+    window.ShowPage(1);
+    window.BtnApplyClick();
+    for (int i = 0; i < 5; ++i) window.TimerProcessTimer();
+    ok &= save(window, out + QStringLiteral("/cfg-applying-0409.png"));
+    return ok ? 0 : 1;
+}

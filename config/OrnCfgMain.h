@@ -27,7 +27,7 @@
 #include "common/ui/messaging/LocalEndpoint.h"
 #include "config/CfgWindowState.h"
 #include "config/ProgressSequence.h"
-#include "monitor/QtEventLoop.h"
+#include "common/ui/QtEventLoop.h"
 
 namespace orn {
 class TDM;

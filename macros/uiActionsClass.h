@@ -5,23 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/records/DeviceVocabulary.h"  // the action kinds
 #include "common/records/Records.h"
 
 namespace orn {
 
 class TuiMacroClass;
-
-// Action kinds (TMACROKEY.nKeyType).
-enum : Word {
-    kActionNone = 0,
-    kActionMouseButton = 1,
-    kActionMouseMove = 2,
-    kActionWheel = 3,
-    kActionKey = 4,
-    kActionMediaKey = 5,
-    kActionDelay = 6,
-    kActionLoop = 7,
-};
 
 // Second value byte x 256 + first value byte: the press code of a key, button or media key,
 // the milliseconds of a delay.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/records/DeviceVocabulary.h"
 #include "common/records/KeyCode.h"
 #include "common/records/WideText.h"
 
@@ -31,7 +32,6 @@ std::string macroName(const TMACROKEYINFO& m, int slot) {
 
 constexpr Byte kLevelFixed[5][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
 constexpr int kButtonOrder[9] = {1, 2, 3, 4, 6, 5, 7, 9, 8};
-constexpr int kProfileSwitchCode = 13;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void PrepareButtonBlockCopy(TMouseProfileInfo& copy) {
     TBUTTONFUNCINFO original[9];
     std::memcpy(original, b, sizeof original);
     for (int i = 0; i < 9; ++i) b[i] = original[kButtonOrder[i] - 1];
-    b[9].DeviceFunctionCode = kProfileSwitchCode;
+    b[9].DeviceFunctionCode = kFnProfileSwitch;
     b[9].FunctionType = 0;
     copy.ConfigInfo.ButtonCount = 10;
 }
@@ -75,20 +75,20 @@ ButtonBlock EncodeButtonBlock(const TMouseProfileInfo& p) {
         Byte* r = out.data() + 1 + 4 * i;
         r[0] = fitByte(f.DeviceFunctionCode, who + " function code");
         switch (f.DeviceFunctionCode) {
-            case 1: r[1] = fitByte(f.ClickOption, who + " click option"); break;
-            case 11:
-            case 12: r[1] = static_cast<Byte>(f.Code11Param); break;
-            case 14:
+            case kFnClick: r[1] = fitByte(f.ClickOption, who + " click option"); break;
+            case kFnCode11:
+            case kFnCode12: r[1] = static_cast<Byte>(f.Code11Param); break;
+            case kFnConsumer:
                 r[2] = fitByte(f.ConsumerUsageLo, who + " consumer usage");
                 r[3] = fitByte(f.ConsumerUsageHi, who + " consumer usage");
                 break;
-            case 15:
+            case kFnComboKey:
                 r[1] = ModifierToHIDModifier(fitByte(f.ComboKeyInfo.nModifier, who + " modifiers"));
                 r[2] = hidUsage(f.ComboKeyInfo.nKeyValue1, f.ComboKeyInfo.nKey1Extended, who);
                 r[3] = hidUsage(f.ComboKeyInfo.nKeyValue2, f.ComboKeyInfo.nKey2Extended, who);
                 break;
-            case 16: r[2] = hidUsage(f.SingleKeyInfo.nKeyValue1, f.SingleKeyInfo.nKey1Extended, who); break;
-            case 17: {
+            case kFnSingleKey: r[2] = hidUsage(f.SingleKeyInfo.nKeyValue1, f.SingleKeyInfo.nKey1Extended, who); break;
+            case kFnMacro: {
                 const TMACROKEYINFO& m = f.MacroKeyInfo;
                 if (m.nMacroIndex >= kMacroSlots)
                     throw DeviceValueError(who + " uses macro slot " + std::to_string(m.nMacroIndex + 1) +
@@ -102,9 +102,9 @@ ButtonBlock EncodeButtonBlock(const TMouseProfileInfo& p) {
                 r[3] = static_cast<Byte>(length >> 8);
                 break;
             }
-            case 18: r[3] = static_cast<Byte>(f.Code18Param); break;
-            case 19: std::memcpy(r + 1, f.ButtonMask, 3); break;
-            case 25:
+            case kFnCode18: r[3] = static_cast<Byte>(f.Code18Param); break;
+            case kFnReportToPC: std::memcpy(r + 1, f.ButtonMask, 3); break;
+            case kFnFireKey:
                 r[1] = fitByte(f.AdvFireKeyInfo.KeyCode, who + " fire key code");
                 r[2] = fitByte(f.AdvFireKeyInfo.nLoopCount, who + " fire key loop count");
                 r[3] = fitByte(f.AdvFireKeyInfo.DelyValue, who + " fire key delay");
@@ -122,8 +122,8 @@ LEDBlock EncodeLEDBlock(const TLEDCONFIG& l) {
 
 std::array<Byte, 3> EncodeMacroAction(Word type, Word state, Byte v1, Byte v2) {
     if (state != 0 && state != 1) return {0, 0, 0};
-    if (type == 6) return {6, v1, v2};
-    if (type == 4) return {fitByte(4 + 128 * state, "macro action type"), hidUsage(v1, v2, "macro key action"), v2};
+    if (type == kActionDelay) return {kActionDelay, v1, v2};
+    if (type == kActionKey) return {fitByte(kActionKey + 128 * state, "macro action type"), hidUsage(v1, v2, "macro key action"), v2};
     return {fitByte(type + 128 * state, "macro action type " + std::to_string(type)), v1, v2};
 }
 
@@ -145,7 +145,7 @@ MacroImages EncodeMacroImages(const TMACROKEYINFOLIST& list, std::bitset<kMacroS
             std::memcpy(img + 3 * a, r.data(), 3);
         }
         Byte* end = img + 3 * m.MacroListCount;
-        end[0] = 7;
+        end[0] = kActionLoop;
         if (!m.nLoopRunWhenPressed) putWord(end + 1, m.nLoopCount);
         out.lengths[i] = 3 * (m.MacroListCount + 1);
     }

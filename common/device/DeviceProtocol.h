@@ -10,25 +10,24 @@
 
 #include "common/device/DeviceEncoders.h"
 #include "common/device/TuiHIDData.h"
+#include "common/records/DeviceVocabulary.h"
 
 namespace orn {
 
 // Device memory map.
 namespace devmem {
-constexpr Word kTime = 0x0010;
-constexpr Word kActiveProfile = 0x0043;
-constexpr Word reportRate(int p) { return static_cast<Word>(0x0048 + p); }
-constexpr Word cpiBlock(int p) { return static_cast<Word>(0x004F + 256 * p); }
-constexpr Word buttonBlock(int p) { return static_cast<Word>(0x0090 + 256 * p); }
-constexpr Word ledBlock(int p) { return static_cast<Word>(0x00F1 + 256 * p); }
-constexpr Word macroImage(int m) { return static_cast<Word>(0x0500 + 200 * m); }
+constexpr Word kTime = kAreaTime.base;
+constexpr Word kActiveProfile = kAreaActiveProfile.base;
+constexpr Word reportRate(int p) { return kAreaReportRate.at(p); }
+constexpr Word cpiBlock(int p) { return kAreaCPIBlock.at(p); }
+constexpr Word buttonBlock(int p) { return kAreaButtonBlock.at(p); }
+constexpr Word ledBlock(int p) { return kAreaLEDBlock.at(p); }
+constexpr Word macroImage(int m) { return kAreaMacroImage.at(m); }
 }  // namespace devmem
 
 // The vendor collection the profile manager set for the process (the mouse's own pair before
 // any manager was created).
 USAGE_AND_PAGE MouseCollection();
-
-enum DeviceCommand : Byte { kCmdProfile = 1, kCmdWrite = 2, kCmdRead = 3, kCmdLED = 4, kCmdLift = 5, kCmdUpdate = 6 };
 
 // What the profile writers do between writes: let the owner's pending events run, and pause.
 struct DevicePacing {

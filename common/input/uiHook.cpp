@@ -73,38 +73,39 @@ void TuiHook::removeMouse() {
 }
 
 void TuiHook::RecordKeyboardSingleKey() {
-    FWindowKeyMode = &TuiHook::SingleKeyProc;
+    FKeyboardMode = &TuiHook::SingleKeyProc;
     if (FDLLLoaded) installKeyboard(&TuiHook::SingleKeyProc);
 }
 
 void TuiHook::StopRecordKeyboardSingleKey() {
-    FWindowKeyMode = nullptr;
+    FKeyboardMode = nullptr;
     if (FDLLLoaded) removeKeyboard();
 }
 
 void TuiHook::RecordKeyboardComboKey() {
-    FWindowKeyMode = &TuiHook::ComboKeyProc;
+    FKeyboardMode = &TuiHook::ComboKeyProc;
     FLastTimeKeyboardCombo = 0;
     if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::ComboKeyProc);
 }
 
 void TuiHook::StopRecordKeyboardComboKey() {
-    FWindowKeyMode = nullptr;
+    FKeyboardMode = nullptr;
     FLastTimeKeyboardCombo = 0;
     if (!FDLLLoaded) return;
     removeKeyboard();
 }
 
+// A recording starts afresh also without the library: the owner's window may feed it.
 void TuiHook::RecordKeyboardMacroKey() {
-    FWindowKeyMode = &TuiHook::MacroKeyProc;
+    FKeyboardMode = &TuiHook::MacroKeyProc;
     FMacroKeyList.Clear();
     if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::MacroKeyProc);
 }
 
 void TuiHook::RecordKeyboardMacroKeyEx() {
-    FWindowKeyMode = &TuiHook::MacroKeyExProc;
+    FKeyboardMode = &TuiHook::MacroKeyExProc;
     FLastMacroKey = TKBDLLHOOKSTRUCT{};
     FTotalMacroTime = 0;
     FAllKeyState.fill(false);
@@ -114,22 +115,13 @@ void TuiHook::RecordKeyboardMacroKeyEx() {
 }
 
 void TuiHook::StopRecordKeyboardMacroKey() {
-    const bool fedRecording =
-        FWindowKeyMode == &TuiHook::MacroKeyExProc || FWindowKeyMode == &TuiHook::MacroKeyProc;
-    FWindowKeyMode = nullptr;
-    // Without the library a recording may still have been fed by the owner's window.
-    if (!FDLLLoaded && !fedRecording) return;
+    const bool recording = FKeyboardMode == &TuiHook::MacroKeyExProc || FKeyboardMode == &TuiHook::MacroKeyProc;
+    FKeyboardMode = nullptr;
+    // Without the library a recording the window fed is still handed over.
+    if (!FDLLLoaded && !recording) return;
     if (FDLLLoaded) removeKeyboard();
     if (OnStopRecordKeyboardMacroKey) OnStopRecordKeyboardMacroKey(FMacroKeyList);
     FMacroKeyList.Clear();
-}
-
-bool TuiHook::WantsWindowKeys() const { return FWindowKeyMode != nullptr && !FKeyboardHooked; }
-
-void TuiHook::FeedWindowKeyEvent(const TKBDLLHOOKSTRUCT& k, bool& blocked) {
-    if (!WantsWindowKeys()) return;
-    TKBDLLHOOKSTRUCT copy = k;
-    (*FWindowKeyMode)(this, 0, (k.flags & LLKHF_UP) ? WM_KEYUP : WM_KEYDOWN, &copy, &blocked);
 }
 
 void TuiHook::RecordMouseMacro() {
@@ -146,12 +138,12 @@ void TuiHook::StopRecordMouseMacro() {
 }
 
 void TuiHook::StartHookKeyboard() {
-    FWindowKeyMode = &TuiHook::HookKeyboardProc;
+    FKeyboardMode = &TuiHook::HookKeyboardProc;
     if (FDLLLoaded) installKeyboard(&TuiHook::HookKeyboardProc);
 }
 
 void TuiHook::StopHookKeyboard() {
-    FWindowKeyMode = nullptr;
+    FKeyboardMode = nullptr;
     if (FDLLLoaded) removeKeyboard();
 }
 

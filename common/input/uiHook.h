@@ -78,13 +78,6 @@ public:
     void StartHookMouse();
     void StopHookMouse();
 
-    // Desktops the library cannot capture (a Wayland session): the owning window hands over the
-    // key events it receives itself while it has the focus, and they run through the keyboard
-    // mode last started exactly as hooked events would. Ignored while the library captures the
-    // keyboard (so no key is taken twice) and while no keyboard mode is started.
-    bool WantsWindowKeys() const;
-    void FeedWindowKeyEvent(const TKBDLLHOOKSTRUCT& k, bool& blocked);
-
     // The component owns the objects from here on.
     void AddKeyboardHookObject(std::unique_ptr<TKeyBoardHookDetailObject> AObject);
     void AddMouseHookObject(std::unique_ptr<TMouseHookDetailObject> AObject);
@@ -98,6 +91,15 @@ public:
     void QueueRecordData(const TMOUSEMACROKEY& entry);
     // Delivers every queued entry; the worker has it run on the loop thread.
     void ProcessDataEvent();
+
+    // Keys that one of the owner's own windows received, for desktops where the library sees
+    // nothing while such a window has focus: they run through the keyboard mode last started
+    // (also without the library) as if the library had delivered them. heldModifiers: the
+    // modifier bits (1 Alt, 2 Ctrl, 4 Shift, 8 Win) the window reports held, -1 when unknown.
+    // Returns whether the mode swallows the key.
+    bool ProcessWindowKey(const TKBDLLHOOKSTRUCT& key, int heldModifiers = -1);
+    // A keyboard hook of this component is installed in the library.
+    bool KeyboardHooked() const { return FKeyboardHooked; }
 
     const TCOMBOKEY& ComboKeyInfo() const { return FComboKeyInfo; }
     const std::string& ComboKeyString() const { return FComboKeyString; }
@@ -135,6 +137,7 @@ private:
     void updateWatch();
     void workerLoop();
     void trackModifier(const TKBDLLHOOKSTRUCT& k);
+    void syncModifiers(int heldModifiers);
     bool keyDown(int vk) const { return FKeyDown[static_cast<std::size_t>(vk & 0xFF)]; }
     void appendMacroEntry(const TMACROKEYHOOK& entry);
     void appendMouseEntry(const TMOUSEMACROKEY& entry);
@@ -163,8 +166,7 @@ private:
     bool FKeyboardHooked = false;
     bool FMouseHooked = false;
     bool FWatching = false;
-    // The keyboard mode last started, for events the owner's window feeds in.
-    KeytapCallback FWindowKeyMode = nullptr;
+    KeytapCallback FKeyboardMode = nullptr;  // the keyboard mode last started, for window keys
 
     TCOMBOKEY FComboKeyInfo;
     std::string FComboKeyString;

@@ -207,6 +207,15 @@ std::string GetModifierText(int m) {
     return s;
 }
 
+std::string ComboKeyText(int modifier, int key1, int key1Extended, int key2, int key2Extended) {
+    std::string text = GetModifierText(modifier) + GetKeyDescription(key1, key1Extended);
+    if (key2 != 0) {
+        const std::string second = GetKeyDescription(key2, key2Extended);
+        if (!second.empty()) text += "+" + second;
+    }
+    return text;
+}
+
 std::uint8_t ModifierToHIDModifier(std::uint8_t b) {
     return static_cast<std::uint8_t>(((b << 2) & 7) | ((b >> 1) & 3) | (b & 8));
 }

@@ -29,6 +29,9 @@ int GetHIDCode(int virtualKey, int extendedFlag);
 std::string GetKeyDescription(int virtualKey, int extendedFlag);
 // "Alt+", "Ctrl+", "Shift+", "WIN+" for the capture-layout bits 1, 2, 4, 8, in that order.
 std::string GetModifierText(int captureModifier);
+// Modifier text, the first key's name, and "+" and the second key's name when a second key is
+// set (key code 0 is none, although the table names it).
+std::string ComboKeyText(int modifier, int key1, int key1Extended, int key2, int key2Extended);
 // Capture layout (1 Alt, 2 Ctrl, 4 Shift, 8 Win) -> HID layout (4 Alt, 1 Ctrl, 2 Shift, 8 GUI).
 std::uint8_t ModifierToHIDModifier(std::uint8_t captureModifier);
 

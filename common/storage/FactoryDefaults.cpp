@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/records/FieldHelpers.h"
+#include "common/records/FunctionCatalogue.h"
 #include "common/records/ShortcutLists.h"
 #include "common/records/WideText.h"
 #include "common/storage/StorageError.h"
@@ -35,6 +36,12 @@ void setIdentity(TBUTTONFUNCINFO& b, const ButtonRow& r) {
     b.MenuItemId = r.menuItemId;
 }
 
+// A position holding a catalogue row as the function menu would assign it.
+void setRow(TBUTTONFUNCINFO& b, int position, CatalogueIndex row) {
+    b.ButtonIndex = static_cast<Word>(position);
+    SetCatalogueRow(b, row);
+}
+
 constexpr TCPISTATE kCPI[5] = {
     {1000, 1000, 1, {}}, {2000, 2000, 1, {}}, {4000, 4000, 1, {}}, {8200, 8200, 1, {}}, {16400, 16400, 1, {}}};
 
@@ -56,15 +63,13 @@ void setPointer(TMOUSECONFIGINFO& c) {
 }
 
 void gameProfile1Buttons(TBUTTONFUNCINFO* b) {
-    // Media entries 3, 2, 0, 6, 4, 5: next, previous, play/pause, mute, volume up, volume down.
-    const ButtonRow rows[] = {{3, 24, 10, 14, 1004}, {4, 23, 10, 14, 1003}, {5, 21, 10, 14, 1001},
-                              {6, 27, 10, 14, 1007}, {7, 25, 10, 14, 1005}, {8, 26, 10, 14, 1006}};
-    const int media[] = {3, 2, 0, 6, 4, 5};
+    const CatalogueIndex rows[] = {kCatNextTrack, kCatPreviousTrack, kCatPlayPause,
+                                   kCatMute,      kCatVolumeUp,      kCatVolumeDown};
     for (int i = 0; i < 6; ++i) {
-        TBUTTONFUNCINFO& x = b[rows[i].position];
-        setIdentity(x, rows[i]);
+        TBUTTONFUNCINFO& x = b[3 + i];
+        setRow(x, 3 + i, rows[i]);
         THID_CODE_INFO h{};
-        GetMediaHIDCodeInfo(media[i], h);
+        GetMediaHIDCodeInfo(rows[i] - kCatPlayPause, h);
         x.ConsumerUsageLo = h.nKeyValue1;
         x.ConsumerUsageHi = h.nKeyValue2;
         x.ConsumerUsageExt = 0;
@@ -72,31 +77,32 @@ void gameProfile1Buttons(TBUTTONFUNCINFO* b) {
 }
 
 void gameProfile2Buttons(TBUTTONFUNCINFO* b) {
-    setIdentity(b[3], {3, 3, 8, 5, 4});
-    setIdentity(b[4], {4, 4, 8, 4, 5});
-    setIdentity(b[5], {5, 29, 10, 14, 1009});
-    SetConsumerUsage(b[5], 0x0227);
-    setIdentity(b[6], {6, 16, 3, 15, 902});
-    GetWindowComboKeyInfo(1, b[6].ComboKeyInfo);  // Alt+F4
-    setIdentity(b[7], {7, 6, 3, 15, 7});
+    // Forward and Backward carry the single-key group byte here.
+    setIdentity(b[3], {3, kCatForward, kFuncTypeSingleKey, kFnForward, 4});
+    setIdentity(b[4], {4, kCatBackward, kFuncTypeSingleKey, kFnBackward, 5});
+    setRow(b[5], 5, kCatRefresh);
+    SetConsumerUsage(b[5], kUsageRefresh);
+    setRow(b[6], 6, kCatCloseWindow);
+    GetWindowComboKeyInfo(kCatCloseWindow - kCatSwitchWindow, b[6].ComboKeyInfo);  // Alt+F4
+    setRow(b[7], 7, kCatComboKey);
     b[7].ComboKeyInfo = TCOMBOKEYINFO{84, 0, 0, 0, 2};  // Ctrl+T
-    setIdentity(b[8], {8, 6, 3, 15, 7});
+    setRow(b[8], 8, kCatComboKey);
     b[8].ComboKeyInfo = TCOMBOKEYINFO{87, 0, 0, 0, 2};  // Ctrl+W
 }
 
 void gameProfile345Buttons(TBUTTONFUNCINFO* b) {
     const Word keys[] = {164, 162, 160};  // left Alt, left Ctrl, left Shift
     for (int i = 0; i < 3; ++i) {
-        setIdentity(b[3 + i], {3 + i, 5, 8, 16, 6});
+        setRow(b[3 + i], 3 + i, kCatSingleKey);
         b[3 + i].SingleKeyInfo = TSINGLEKEYINFO{keys[i], 0};
     }
-    setIdentity(b[6], {6, 31, 13, 25, 12});
+    setRow(b[6], 6, kCatFireKey);
     b[6].AdvFireKeyInfo.nLoopCount = 3;
     b[6].AdvFireKeyInfo.DelyValue = 1;
     b[6].AdvFireKeyInfo.KeyCode = 129;  // left mouse button
     b[6].AdvFireKeyInfo.KeyValue = TSINGLEKEYINFO{0, 0};
-    setIdentity(b[7], {7, 33, 1, 10, 14});
-    setIdentity(b[8], {8, 34, 1, 9, 15});
+    setRow(b[7], 7, kCatDPIPlus);
+    setRow(b[8], 8, kCatDPIMinus);
 }
 
 constexpr Byte kLight[5][3] = {{255, 255, 0}, {0, 255, 0}, {0, 0, 255}, {217, 10, 126}, {255, 0, 0}};
@@ -132,7 +138,7 @@ void RestoreGameProfileDefaults(TMouseProfileInfo& p, int slot, double now) {
     TBUTTONFUNCINFO* b = c.ButtonFuncInfo;
     // The identifying tail (ButtonIndex onwards) of positions 0..9 survives; 9's keeps old values.
     for (int pos = 0; pos <= 9; ++pos) std::memset(&b[pos], 0, offsetof(TBUTTONFUNCINFO, ButtonIndex));
-    for (int pos = 0; pos <= 2; ++pos) setIdentity(b[pos], {pos, static_cast<Word>(pos), 1, pos + 1, pos + 1});
+    for (int pos = 0; pos <= 2; ++pos) setRow(b[pos], pos, static_cast<CatalogueIndex>(kCatClick + pos));
     switch (slot) {
         case 0: gameProfile1Buttons(b); break;
         case 1: gameProfile2Buttons(b); break;
@@ -155,11 +161,13 @@ void RestoreTestProfileDefaults(TMouseProfileInfo& p, double now) {
     p.ProfileHeader.FFileVersion = kProfileFileVersion;
     p.ProfileHeader.FProfileUID.DataTime = now;
     TMOUSECONFIGINFO& c = p.ConfigInfo;
-    const Integer codes[5] = {1, 2, 3, 5, 4};
-    for (int pos = 0; pos < 5; ++pos)
-        setIdentity(c.ButtonFuncInfo[pos], {pos, static_cast<Word>(pos), 1, codes[pos], 0});
+    // The test profile keeps menu item 0 and a row of its own for the reporting buttons.
+    for (int pos = 0; pos < 5; ++pos) {
+        const TFunctionCatalogueRow& r = *CatalogueRow(pos);
+        setIdentity(c.ButtonFuncInfo[pos], {pos, r.Index, kFuncTypeMouse, r.Code, 0});
+    }
     for (int pos = 5; pos <= 9; ++pos) {
-        setIdentity(c.ButtonFuncInfo[pos], {pos, 14, 11, 19, 0});
+        setIdentity(c.ButtonFuncInfo[pos], {pos, kCatSave, kFuncTypeButtonEvent, kFnReportToPC, 0});
         SetButtonMask(c.ButtonFuncInfo[pos], pos);
     }
     c.ButtonCount = 10;

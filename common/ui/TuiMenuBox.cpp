@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "common/ui/TuiMenuAccessible.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/TuiMenuItems.h"
 
@@ -26,6 +27,7 @@ int topMargin(const TMenuParams* p) { return p ? p->BGMargins.top() : 0; }
 }  // namespace
 
 TuiMenuBox::TuiMenuBox(TuiMenuItemsEx* level, QWidget* parent) : QWidget(parent), level_(level) {
+    InstallMenuAccessibility();
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);  // keys are handed over by the menu, never by focus
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -119,10 +121,14 @@ void TuiMenuBox::mouseReleaseEvent(QMouseEvent* event) {
     if (!level_ || index < 0) return;
     TuiMenuItemEx* item = level_->Items(index);
     if (!item || item->HasSubItems()) return;
-    TuiMenuEx* root = level_->RootMenu();
     // Let the pressed look be painted before the menu goes.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    clickLeaf(index == pressedAt ? itemIndex_ : -1);
+}
+
+void TuiMenuBox::clickLeaf(int index) {
+    TuiMenuEx* root = level_->RootMenu();
     TuiMenuItemsEx* self = level_;
     root->CloseAll();
     // Every other level forgets its position.
@@ -131,9 +137,46 @@ void TuiMenuBox::mouseReleaseEvent(QMouseEvent* event) {
         for (int i = 0; i < level.Count(); ++i) reset(level.Items(i)->SubItems());
     };
     reset(root->Items());
-    if (index == pressedAt) {
-        if (TuiMenuItemEx* clicked = self->Items(itemIndex_)) root->PerformClick(clicked);
+    if (TuiMenuItemEx* clicked = self->Items(index)) root->PerformClick(clicked);
+}
+
+void TuiMenuBox::openSubMenuByKey(int index) {
+    TuiMenuItemEx* item = level_ ? level_->Items(index) : nullptr;
+    if (!item || !item->HasSubItems()) return;
+    level_->CloseSubMenus();
+    const QRect r = ItemRect(index);
+    const QRect target(mapToGlobal(r.topLeft()), r.size());
+    const QRect holder(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    item->SubItems().ShowAt(target, holder, vgPlacementRight, nullptr);
+    if (TuiMenuBox* sub = item->SubItems().Box()) {
+        if (sub->ItemIndex() < 0) sub->SetItemIndex(0);
+        sub->hovered_ = sub->ItemIndex();
+        sub->update();
+        level_->RootMenu()->SetKeyboardBox(sub);
     }
+}
+
+void TuiMenuBox::moveByKey(int index) {
+    SetItemIndex(index);
+    if (level_ && level_->RootMenu()->KeyboardChoice) {
+        // The keyboard position shows as the hover look, also on items with sub-items.
+        level_->CloseSubMenus();
+        hovered_ = itemIndex_;
+        update();
+    }
+}
+
+void TuiMenuBox::ActivateItem(int index) {
+    if (!level_ || index < 0 || index >= static_cast<int>(items_.size())) return;
+    TuiMenuItemEx* item = level_->Items(index);
+    if (!item) return;
+    if (item->HasSubItems()) {
+        SetItemIndex(index);
+        openSubMenuByKey(index);
+        return;
+    }
+    SetItemIndex(index);
+    clickLeaf(index);
 }
 
 void TuiMenuBox::leaveEvent(QEvent*) {
@@ -144,13 +187,46 @@ void TuiMenuBox::leaveEvent(QEvent*) {
 void TuiMenuBox::keyPressEvent(QKeyEvent* event) {
     const int count = static_cast<int>(items_.size());
     if (count == 0) return;
+    const bool choice = level_ && level_->RootMenu()->KeyboardChoice;
+    const bool extender = itemIndex_ >= 0 && items_[static_cast<std::size_t>(itemIndex_)].IsExtender;
+    TuiMenuItemEx* owner = level_ ? level_->OwnerItem() : nullptr;
+    if (choice) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (itemIndex_ >= 0) ActivateItem(itemIndex_);
+            return;
+        case Qt::Key_Right:
+            if (extender) {
+                openSubMenuByKey(itemIndex_);
+                return;
+            }
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Escape:
+            if (owner) {
+                // Back to the parent level, which keeps the keys from here on.
+                TuiMenuItemsEx* parent = owner->Collection();
+                level_->CloseSubMenus();
+                level_->ClosePopup();
+                if (TuiMenuBox* box = parent->Box()) {
+                    box->hovered_ = box->ItemIndex();
+                    box->update();
+                    level_->RootMenu()->SetKeyboardBox(box);
+                }
+                return;
+            }
+            break;
+        default: break;
+        }
+    }
     switch (event->key()) {
-    case Qt::Key_Home: SetItemIndex(0); return;
-    case Qt::Key_End: SetItemIndex(count - 1); return;
+    case Qt::Key_Home: moveByKey(0); return;
+    case Qt::Key_End: moveByKey(count - 1); return;
     case Qt::Key_Up:
-    case Qt::Key_Left: SetItemIndex(std::max(itemIndex_ - 1, 0)); return;
+    case Qt::Key_Left: moveByKey(std::max(itemIndex_ - 1, 0)); return;
     case Qt::Key_Down:
-    case Qt::Key_Right: SetItemIndex(std::min(itemIndex_ + 1, count - 1)); return;
+    case Qt::Key_Right: moveByKey(std::min(itemIndex_ + 1, count - 1)); return;
     case Qt::Key_Escape:
         if (level_) level_->RootMenu()->CloseAll();
         return;
@@ -160,7 +236,7 @@ void TuiMenuBox::keyPressEvent(QKeyEvent* event) {
     if (typed.isEmpty() || !typed.at(0).isPrint()) return;
     for (int i = 0; i < count; ++i) {
         if (items_[static_cast<std::size_t>(i)].Text.startsWith(typed.at(0), Qt::CaseInsensitive)) {
-            SetItemIndex(i);
+            moveByKey(i);
             break;
         }
     }

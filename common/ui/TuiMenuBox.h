@@ -48,6 +48,9 @@ public:
     TuiHighlight HighlightOf(int index) const;
     // Forgets hover and press (a new showing starts clean).
     void ResetTracking();
+    // Chooses an item as a click on it would (the accessibility press action): a plain item is
+    // clicked and the menu closes; an item with sub-items opens them with the keys in them.
+    void ActivateItem(int index);
 
     std::function<void(TuiMenuBox*)> OnChange;
 
@@ -61,6 +64,10 @@ protected:
 
 private:
     void hoverItem(int index);
+    // Closes the menu and clicks the item at `index` of this level.
+    void clickLeaf(int index);
+    void openSubMenuByKey(int index);
+    void moveByKey(int index);
 
     TuiMenuItemsEx* level_;
     std::vector<TuiMenuBoxItem> items_;

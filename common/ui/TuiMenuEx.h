@@ -58,6 +58,9 @@ public:
     TuiFunctionManager* FunctionManager = nullptr;  // not owned
     int FunctionItemIndex = -1;
     std::uint32_t SelectionID = 0;  // public, not used by the menu
+    // Keys choose as well as move: Enter clicks a plain item, Right and Enter open a sub-menu
+    // with the keys in it, Left and Escape in a sub-menu go back to its parent.
+    bool KeyboardChoice = false;
     TuiMenuItemsExEvent OnItemsClick;
     TuiMenuCloseEvent OnMenuClose;
 

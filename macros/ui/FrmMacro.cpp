@@ -15,7 +15,6 @@
 #include "common/input/uiHook.h"
 #include "common/records/WideText.h"
 #include "common/ui/QtEventLoop.h"
-#include "common/ui/QtKeyMap.h"
 #include "common/ui/SkinButton.h"
 #include "common/ui/SkinPaths.h"
 #include "common/ui/SkinStyle.h"
@@ -24,6 +23,8 @@
 #include "common/ui/Translate.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
+#include "common/ui/WindowKeyCapture.h"
+#include "macros/TFrmCreat.h"
 #include "macros/ui/ActionItemDelegate.h"
 #include "macros/ui/CheckImageButton.h"
 
@@ -82,27 +83,6 @@ QIcon recordIcon(bool stop) {
     return QIcon(pm);
 }
 
-// The name of a new macro: a skinned frame with one text box; Enter confirms.
-QString askMacroName(QWidget* host) {
-    TSkinnedDialog dialog(host);
-    dialog.setObjectName(QStringLiteral("TFrmCreat"));
-    dialog.LabelTitle->setText(T("Create macro"));
-    dialog.setAccessibleName(dialog.LabelTitle->text());
-    auto* prompt = label(&dialog, T("New macro name:"), QRect(60, 100, 358, 24), "wlabel");
-    auto* box = new QLineEdit(&dialog);
-    box->setObjectName(QStringLiteral("TextboxMacroName"));
-    box->setAccessibleName(prompt->text());
-    box->setGeometry(60, 128, 358, 30);
-    box->setMaxLength(TMacroManagerLogic::kMaxMacroNameLength);
-    QObject::connect(box, &QLineEdit::returnPressed, &dialog, [&dialog] { dialog.done(kDialogOK); });
-    dialog.BTNOK->setAccessibleName(dialog.BTNOK->text());
-    dialog.BTNCANCEL->setAccessibleName(dialog.BTNCANCEL->text());
-    dialog.centreOn(host);
-    box->setFocus();
-    if (dialog.execResult() != kDialogOK) return {};
-    return box->text().left(TMacroManagerLogic::kMaxMacroNameLength);
-}
-
 }  // namespace
 
 TFrmMacro::TFrmMacro(QWidget* parent) : QDialog(parent) {
@@ -111,7 +91,11 @@ TFrmMacro::TFrmMacro(QWidget* parent) : QDialog(parent) {
     setFixedSize(kWidth, kHeight);
     setWindowTitle(T("MACRO MANAGER"));
     setAccessibleName(windowTitle());
-    AskNewMacroName = askMacroName;
+    AskNewMacroName = [this](QWidget* host) {
+        QString name;
+        ShowCreateMacroDialog(FMacroPath, name, host);
+        return name;
+    };
     FLoop = std::make_unique<QtEventLoop>();
     FHook = std::make_unique<TuiHook>(*FLoop, this);
     buildControls();
@@ -132,7 +116,6 @@ TFrmMacro::TFrmMacro(QWidget* parent) : QDialog(parent) {
 
 TFrmMacro::~TFrmMacro() {
     if (Recording()) stopRecording();
-    if (FAppFilter) qApp->removeEventFilter(this);
 }
 
 void TFrmMacro::buildControls() {
@@ -719,11 +702,10 @@ void TFrmMacro::BtnMacroStartStopClick(int tag) {
     hideDelayEdit();
     showActions();
     FHook->RecordKeyboardMacroKeyEx();
+    // Where the hook library cannot capture (Wayland), the keys this window receives are recorded;
+    // either way they do not act on the controls while recording.
+    FKeyCapture = std::make_unique<TWindowKeyCapture>(this, *FHook);
     setIdleControls(false);
-    if (!FAppFilter) {
-        qApp->installEventFilter(this);
-        FAppFilter = true;
-    }
     BtnMacroStop->setFocus();
 }
 
@@ -736,11 +718,10 @@ void TFrmMacro::recordAfter() {
     hideDelayEdit();
     showActions();
     FHook->RecordKeyboardMacroKeyEx();
+    // Where the hook library cannot capture (Wayland), the keys this window receives are recorded;
+    // either way they do not act on the controls while recording.
+    FKeyCapture = std::make_unique<TWindowKeyCapture>(this, *FHook);
     setIdleControls(false);
-    if (!FAppFilter) {
-        qApp->installEventFilter(this);
-        FAppFilter = true;
-    }
     BtnMacroStop->setFocus();
 }
 
@@ -748,10 +729,7 @@ void TFrmMacro::stopRecording() {
     if (!Recording()) return;
     FHook->StopRecordKeyboardMacroKeyEx();
     FLogic->FinishRecording();
-    if (FAppFilter) {
-        qApp->removeEventFilter(this);
-        FAppFilter = false;
-    }
+    FKeyCapture.reset();
     setIdleControls(true);
     showMacro();
 }
@@ -853,22 +831,6 @@ bool TFrmMacro::eventFilter(QObject* watched, QEvent* event) {
         }
         if (type == QEvent::FocusOut && !FRenameWarning) endRename(false);
         return false;
-    }
-    // A desktop the hook library cannot capture: the keys reaching this window are recorded.
-    if (FAppFilter && Recording() &&
-        (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w == nullptr || w->window() != this) return QDialog::eventFilter(watched, event);
-        if (!FHook->WantsWindowKeys()) return true;  // the hook captures; keep keys off the controls
-        if (type == QEvent::ShortcutOverride) {
-            event->accept();
-            return true;
-        }
-        if (auto k = HookRecordOfKeyEvent(*static_cast<QKeyEvent*>(event))) {
-            bool blocked = false;
-            FHook->FeedWindowKeyEvent(*k, blocked);
-        }
-        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

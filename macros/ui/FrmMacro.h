@@ -25,6 +25,7 @@ namespace orn::ui {
 class SkinButton;
 class TuiMenuEx;
 class TCheckImageButton;
+class TWindowKeyCapture;
 
 class TFrmMacro : public QDialog {
     Q_OBJECT
@@ -123,13 +124,13 @@ private:
 
     std::unique_ptr<QtEventLoop> FLoop;
     std::unique_ptr<TuiHook> FHook;
+    std::unique_ptr<TWindowKeyCapture> FKeyCapture;  // while recording
     TuiMacroSetClass* FMacroSetClass = nullptr;  // lent by the opener
     std::unique_ptr<TMacroManagerLogic> FLogic;
     bool FFilling = false;
     bool FDelayEditOpen = false;
     bool FRenaming = false;
     bool FRenameWarning = false;
-    bool FAppFilter = false;
 };
 
 // Opens the manager on the database with the proposed macro name. Returns the modal result (1

@@ -2,32 +2,23 @@
 
 #include <cstdio>
 
+#include "common/records/FunctionCatalogue.h"
 #include "common/records/KeyCode.h"
 #include "common/records/WideText.h"
 
 namespace orn::ornctl {
 
 namespace {
-const char* const kCaptions[37] = {
-    "Click",        "Right Click",   "Middle Button", "Forward",     "Backward",         "Single Key",
-    "Combo Key",    "Cut",           "Copy",          "Paste",       "Select All",       "Find",
-    "New",          "Print",         "Save",          "Switch Window", "Close Window",   "Open Explorer",
-    "Run",          "Show Desktop",  "Lock PC",       "Play/Pause",  "Stop",             "Previous Track",
-    "Next Track",   "Volume Up",     "Volume Down",   "Mute",        "Mute(Microphone)", "Refresh",
-    "Macro",        "Fire key...",   "DPI Switch",    "DPI +",       "DPI -",            "Profile Switch",
-    "Disable"};
-
 std::string keyText(Word vk, Word ext) { return GetKeyDescription(vk, ext); }
 
 std::string comboText(const TCOMBOKEYINFO& c) {
-    std::string t = GetModifierText(c.nModifier) + keyText(c.nKeyValue1, c.nKey1Extended);
-    if (c.nKeyValue2 != 0) t += "+" + keyText(c.nKeyValue2, c.nKey2Extended);
-    return t;
+    return ComboKeyText(c.nModifier, c.nKeyValue1, c.nKey1Extended, c.nKeyValue2, c.nKey2Extended);
 }
 }  // namespace
 
 std::string CatalogueCaption(int functionIndex) {
-    return functionIndex >= 0 && functionIndex < 37 ? kCaptions[functionIndex] : std::string();
+    const TFunctionCatalogueRow* row = CatalogueRow(functionIndex);
+    return row ? std::string(row->Caption) : std::string();
 }
 
 std::string DescribeButton(const TBUTTONFUNCINFO& b) {
@@ -36,7 +27,7 @@ std::string DescribeButton(const TBUTTONFUNCINFO& b) {
     char buf[96];
     switch (b.FunctionType) {
         case kFuncTypeSingleKey:
-            if (b.FunctionIndex != 5) return caption;  // forward/backward stored as single keys
+            if (b.FunctionIndex != kCatSingleKey) return caption;  // forward/backward stored as single keys
             return caption + " (" + keyText(b.SingleKeyInfo.nKeyValue1, b.SingleKeyInfo.nKey1Extended) + ")";
         case kFuncTypeCombo:
             return caption + " (" + comboText(b.ComboKeyInfo) + ")";

@@ -1,0 +1,122 @@
+#include "common/ui/TuiMenuAccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
+
+#include <map>
+
+#include "common/ui/TuiMenuBox.h"
+
+namespace orn::ui {
+
+namespace {
+
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MenuItemAccessible(TuiMenuBox* box, int index) : box_(box), index_(index) {}
+
+    bool isValid() const override { return box_ && index_ < static_cast<int>(box_->BoxItems().size()); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return box_ ? box_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(box_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (!isValid() || t != QAccessible::Name) return {};
+        return item().Text;
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect r = box_->ItemRect(index_);
+        return QRect(box_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.focusable = true;
+        s.selectable = true;
+        s.selected = box_->ItemIndex() == index_;
+        s.focused = s.selected;
+        s.hasPopup = item().IsExtender;
+        s.invisible = !item().Visible || !box_->isVisible();
+        s.checkable = item().IsChecked;
+        s.checked = item().IsChecked;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override {
+        if (!isValid()) return {};
+        return item().IsExtender ? QStringList{showMenuAction(), pressAction()} : QStringList{pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (isValid() && (name == pressAction() || name == showMenuAction())) box_->ActivateItem(index_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    const TuiMenuBoxItem& item() const { return box_->BoxItems()[static_cast<std::size_t>(index_)]; }
+    QPointer<TuiMenuBox> box_;
+    int index_;
+};
+
+class MenuBoxAccessible : public QAccessibleWidget {
+public:
+    explicit MenuBoxAccessible(TuiMenuBox* box) : QAccessibleWidget(box, QAccessible::PopupMenu) {}
+    ~MenuBoxAccessible() override {
+        for (const auto& [index, id] : children_) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return static_cast<int>(box()->BoxItems().size()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        auto it = children_.find(index);
+        if (it == children_.end()) {
+            auto* item = new MenuItemAccessible(box(), index);
+            it = children_.emplace(index, QAccessible::registerAccessibleInterface(item)).first;
+        }
+        return QAccessible::accessibleInterface(it->second);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (const auto& [index, id] : children_)
+            if (QAccessible::accessibleInterface(id) == child) return index;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const int index = box()->ItemAt(box()->mapFromGlobal(QPoint(x, y)));
+        return index >= 0 ? child(index) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return child(box()->ItemIndex()); }
+
+private:
+    TuiMenuBox* box() const { return static_cast<TuiMenuBox*>(widget()); }
+    mutable std::map<int, QAccessible::Id> children_;
+};
+
+QAccessibleInterface* menuFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("orn::ui::TuiMenuBox") && object && object->isWidgetType())
+        return new MenuBoxAccessible(static_cast<TuiMenuBox*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallMenuAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(menuFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace orn::ui

@@ -53,7 +53,9 @@ void TButtonFunctionMenu::buildMenu() {
 void TButtonFunctionMenu::RebuildMacroMenu() {
     TuiMenuItemsEx& macros = uiMenuEx1.Items().Items(kMacroItem - 1)->SubItems();
     macros.Clear();
-    for (const TFunctionMenuItem& sub : menuData()[kMacroItem - 1].SubItems) macros.Add(qs(sub.Caption));
+    // The menu data must outlive the loop: a member of a temporary is not kept alive by it.
+    const std::vector<TFunctionMenuItem> data = menuData();
+    for (const TFunctionMenuItem& sub : data[kMacroItem - 1].SubItems) macros.Add(qs(sub.Caption));
 }
 
 void TButtonFunctionMenu::SetMacroDatabase(const TuiMacroSetClass* db) {

@@ -28,6 +28,10 @@
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/AccessibleNames.h"
+#include "config/ButtonAssignment.h"
+#include "config/ButtonFunctionMenu.h"
+#include "config/ButtonFunctions.h"
+#include "config/MacroManagerPath.h"
 #include "config/ApplySequence.h"
 #include "config/DpiPage.h"
 #include "config/InfoPage.h"
@@ -128,6 +132,29 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     FMacroSetClass = std::make_unique<TuiMacroSetClass>();
     OpenMacroDatabase(*FMacroSetClass, dm_);
     FCurrentMacro = 0;
+    ButtonMenu = new ui::TButtonFunctionMenu(dm_, this);
+    {
+        std::array<QAbstractButton*, kAssignableSlots> slotButtons{};
+        for (int i = 0; i < kAssignableSlots; ++i) slotButtons[i] = MainPage->BtnSet[i];
+        ButtonMenu->AttachSlots(slotButtons);
+    }
+    ButtonMenu->SetMacroDatabase(FMacroSetClass.get());
+    ButtonMenu->OnSettingsChanged = [this] { state_->unsavedChanges = true; };
+    ButtonMenu->OnMacroManager = [this](int slot) {
+        FSelectedButtonIndex = slot;
+        ui::RunMacroManagerPath(*ButtonMenu, dm_, *FMacroSetClass, slot, this, MacroManagerOpener);
+    };
+    RebuildMacroMenu = [this] { ButtonMenu->SetLanguage(QString::fromStdString(ui::currentLanguageId())); };
+    RebindButtonMacros = [this] {
+        if (orn::RebindButtonMacros(dm_.FCurrentProfileInfo.ConfigInfo, FMacroSetClass.get()))
+            dm_.SaveBackToCurrentProfileInfo();
+        ButtonMenu->RefreshCaptions();
+    };
+    // The page refresh takes the captions the button function menu gives.
+    MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int slot) {
+        ButtonMenu->SetSlotCaption(slot, SlotMenuItemId(b));
+        return MainPage->BtnSet[static_cast<std::size_t>(slot)]->text();
+    };
     ShowPage(0);
     state_->LoadFromCurrentProfile();
     for (const LanguageTable& t : uiLanguage1->languages().tables()) {

@@ -35,6 +35,7 @@ class TuiMacroSetClass;
 namespace ui {
 class TuiLanguage;
 class TuiMenuEx;
+class TButtonFunctionMenu;
 }  // namespace ui
 
 class TMainPage;
@@ -93,6 +94,10 @@ public:
     QString FProfilePath;
     std::unique_ptr<TuiMacroSetClass> FMacroSetClass;
     ui::TuiMenuEx* uiMenuEx1 = nullptr;
+    // The button function menu of the MAIN page (its own uiMenuEx1); 1101 opens the macro manager.
+    ui::TButtonFunctionMenu* ButtonMenu = nullptr;
+    // How 1101 opens the macro manager (ShowMacroManager when empty); tests drive it.
+    std::function<int(TuiMacroSetClass&, QString&, bool&, QWidget*)> MacroManagerOpener;
     TuiCommandSetting uiCommandSetting1;
     CfgWindowState& state() { return *state_; }
     const ProgressSequence& progress() const { return progress_; }

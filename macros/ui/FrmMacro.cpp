@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "common/input/uiHook.h"
@@ -455,6 +457,7 @@ void TFrmMacro::wireHandlers() {
 
 void TFrmMacro::AttachMacroSet(TuiMacroSetClass& macroSet) {
     FMacroSetClass = &macroSet;
+    FOpenedWith = macroSet.CurrentMacroKeyInfoList();
     FLogic = std::make_unique<TMacroManagerLogic>(macroSet);
     fillMacroList();
 }
@@ -759,6 +762,17 @@ void TFrmMacro::reject() {
     // Escape and the window manager's close: as the close button.
     if (Recording()) stopRecording();
     done(kDialogCancel);
+}
+
+void TFrmMacro::done(int result) {
+    if (FMacroSetClass != nullptr) {
+        const std::vector<TMACROKEYINFO>& now = FMacroSetClass->CurrentMacroKeyInfoList();
+        FNeedUpdate = now.size() != FOpenedWith.size() ||
+                      !std::equal(now.begin(), now.end(), FOpenedWith.begin(), [](const auto& a, const auto& b) {
+                          return std::memcmp(&a, &b, sizeof a) == 0;
+                      });
+    }
+    QDialog::done(result);
 }
 
 void TFrmMacro::scrollMacroList(int direction) {

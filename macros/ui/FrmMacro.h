@@ -42,6 +42,8 @@ public:
     bool FCreateFlag = false;
     QString FMacroPath;
     bool FCreateByOther = false;
+    // Set at the close when the macros of the set differ from those the window opened with
+    // (also after CANCEL: the edits stay in the database, and buttons must follow them).
     bool FNeedUpdate = false;
 
     // Asks the name of a new macro (empty when cancelled). Tests replace it.
@@ -95,6 +97,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
+    void done(int result) override;
 
 private:
     void buildControls();
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<TuiHook> FHook;
     std::unique_ptr<TWindowKeyCapture> FKeyCapture;  // while recording
     TuiMacroSetClass* FMacroSetClass = nullptr;  // lent by the opener
+    std::vector<TMACROKEYINFO> FOpenedWith;
     std::unique_ptr<TMacroManagerLogic> FLogic;
     bool FFilling = false;
     bool FDelayEditOpen = false;

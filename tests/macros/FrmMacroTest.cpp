@@ -372,7 +372,7 @@ TEST_F(FrmMacroTest, OkSavesCancelAsksAndKeepsEditsInTheDatabase) {
     });
     EXPECT_EQ(ShowMacroManager(db, name, needUpdate), 2);
     EXPECT_EQ(name, "Macro2");
-    EXPECT_FALSE(needUpdate);
+    EXPECT_TRUE(needUpdate);  // the macros changed under the buttons
     EXPECT_EQ(test::fileBytes(file), before);
     EXPECT_EQ(stored(1).MacroListCount, 2);
     db.SaveMacroSetDB();  // any later save carries the edit
@@ -399,6 +399,7 @@ TEST_F(FrmMacroTest, OkSavesCancelAsksAndKeepsEditsInTheDatabase) {
         f->BtnClose->click();
     });
     EXPECT_EQ(ShowMacroManager(db, name, needUpdate), 2);
+    EXPECT_FALSE(needUpdate);
 }
 
 TEST_F(FrmMacroTest, EveryControlHasAnAccessibleName) {

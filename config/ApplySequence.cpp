@@ -56,7 +56,7 @@ void checkEncodable(TDM& dm, const std::vector<TMACROKEYINFO>& macros) {
 
 }  // namespace
 
-ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
+ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     TDM& dm = t.dm;
     TuiHIDData& hid = t.hid;
 
@@ -78,25 +78,30 @@ ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     presence->UsageAndPage = MouseCollection();
     if (!hid.IsDeviceExist(*presence)) {
         if (h.showWarning) h.showWarning(kApplyWarningTitle, kConnectMouseText);
-        return ApplyOutcome::MouseAbsent;
+        return {ApplyOutcome::MouseAbsent, {}};
     }
     const std::vector<TMACROKEYINFO> macros = h.macroList ? h.macroList() : std::vector<TMACROKEYINFO>{};
     try {
         checkEncodable(dm, macros);
     } catch (const DeviceValueError& e) {
         if (h.showWarning) h.showWarning(kApplyWarningTitle, std::string("Cannot apply: ") + e.what() + ".");
-        return ApplyOutcome::Refused;
+        return {ApplyOutcome::Refused, {}};
     }
 
     const DevicePacing pacing{h.pump, h.sleep};
+    // A refused report is counted and the apply goes on, so the mouse is not left half-updated.
+    FailedWrites failed;
     // Announce the update, then the time.
-    SendUpdateStateCommand(hid, 0);
+    failed.note(SendUpdateStateCommand(hid, 0), "update start (command 6)");
     if (h.startProgress) h.startProgress();
     const auto time = EncodeDateTime(h.now ? h.now() : NowAsDateTime());
-    WriteDeviceBlock(hid, time, devmem::kTime);
+    failed.note(WriteDeviceBlock(hid, time, devmem::kTime), DeviceBlockName("time", devmem::kTime));
     // Keep the CPI level the user chose with the mouse's DPI button.
     int cpiIndex = 0;
-    if (ReadActiveCPIIndex(hid, cpiIndex) != 0) cpiIndex = 0;
+    if (ReadActiveCPIIndex(hid, cpiIndex) != 0) {
+        cpiIndex = 0;
+        failed.note(1, "active CPI level (read)");
+    }
     dm.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = cpiIndex;
     dm.SaveBackToCurrentProfileInfo();
     dm.SaveCurrentProfileInfoToRegistry();
@@ -105,27 +110,33 @@ ApplyOutcome ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     for (int i = 0; i < kProfileSlots; ++i) {
         if (!dm.IsProfileChanged(i)) continue;
         dm.ReadProfileInfo(*profile, i);
-        WriteProfileToDevice(hid, *profile, i, pacing);
-        WriteDeviceByte(hid, ReportRateCode(*profile), devmem::reportRate(i));
-        dm.SetProfileChanged(i, false);
+        FailedWrites slot = WriteProfileToDevice(hid, *profile, i, pacing);
+        slot.note(WriteDeviceByte(hid, ReportRateCode(*profile), devmem::reportRate(i)),
+                  DeviceBlockName("report rate of " + ProfileSlotName(i), devmem::reportRate(i)));
+        // A profile the mouse did not fully take stays changed, so the next apply sends it again.
+        if (slot.empty()) dm.SetProfileChanged(i, false);
+        failed.add(slot);
         pumpOnce(h);
     }
     // Only the macros that some button uses.
     const MacroImages images = EncodeMacroImages(*toDeviceList(macros), slotsInUse(dm));
     for (int m = 0; m < kMacroSlots; ++m)
         if (images.lengths[m] > 0)
-            WriteDeviceBlock(hid, std::span(images.images[m]).first(static_cast<std::size_t>(images.lengths[m])),
-                             devmem::macroImage(m));
+            failed.note(WriteDeviceBlock(hid, std::span(images.images[m]).first(static_cast<std::size_t>(images.lengths[m])),
+                                         devmem::macroImage(m)),
+                        DeviceBlockName("macro " + std::to_string(m + 1), devmem::macroImage(m)));
     // Active profile, then close the update.
-    WriteDeviceByte(hid, static_cast<Byte>(dm.FProfileIndex), devmem::kActiveProfile);
+    failed.note(WriteDeviceByte(hid, static_cast<Byte>(dm.FProfileIndex), devmem::kActiveProfile),
+                DeviceBlockName("active profile", devmem::kActiveProfile));
     pumpOnce(h);
-    SendUpdateStateCommand(hid, 1);
+    failed.note(SendUpdateStateCommand(hid, 1), "update end (command 6)");
     pumpOnce(h);
-    SendProfileCommand(hid, 1, 0);
+    failed.note(SendProfileCommand(hid, 1, 0), "profile command (command 1)");
     pumpOnce(h);
     pacing.doSleep(kFinalPause);
     if (h.notifyMonitor) h.notifyMonitor(dm.FProfileIndex);
-    return ApplyOutcome::Applied;
+    if (failed.empty()) return {ApplyOutcome::Applied, {}};
+    return {ApplyOutcome::WritesFailed, std::move(failed.names)};
 }
 
 }  // namespace orn

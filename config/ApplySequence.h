@@ -52,9 +52,20 @@ enum class ApplyOutcome {
     Applied,
     MouseAbsent,  // warned, nothing sent
     Refused,      // a value does not fit its device field: warned, nothing sent
+    WritesFailed, // every report was sent, but the mouse refused some: see ApplyResult::failedReports
 };
 
-// Returns Applied when the mouse was written. Errors of the storage layer propagate.
-ApplyOutcome ApplyToDevice(ApplyTarget target, const ApplyHooks& hooks);
+struct [[nodiscard]] ApplyResult {
+    ApplyOutcome outcome = ApplyOutcome::Applied;
+    // WritesFailed: the reports the mouse refused, by name ("buttons of Profile2 (0x0190)"), in
+    // sending order. Every report after a refused one was still sent.
+    std::vector<std::string> failedReports;
+
+    int failedCount() const { return static_cast<int>(failedReports.size()); }
+};
+
+// Applied when the mouse took every report; WritesFailed when it refused some (the profiles stay
+// marked changed, so the next apply writes them again). Errors of the storage layer propagate.
+ApplyResult ApplyToDevice(ApplyTarget target, const ApplyHooks& hooks);
 
 }  // namespace orn

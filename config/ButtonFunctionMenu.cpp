@@ -53,9 +53,8 @@ void TButtonFunctionMenu::buildMenu() {
 void TButtonFunctionMenu::RebuildMacroMenu() {
     TuiMenuItemsEx& macros = uiMenuEx1.Items().Items(kMacroItem - 1)->SubItems();
     macros.Clear();
-    // The menu data must outlive the loop: a member of a temporary is not kept alive by it.
-    const std::vector<TFunctionMenuItem> data = menuData();
-    for (const TFunctionMenuItem& sub : data[kMacroItem - 1].SubItems) macros.Add(qs(sub.Caption));
+    const std::vector<TFunctionMenuItem> menu = menuData();
+    for (const TFunctionMenuItem& sub : menu[kMacroItem - 1].SubItems) macros.Add(qs(sub.Caption));
 }
 
 void TButtonFunctionMenu::SetMacroDatabase(const TuiMacroSetClass* db) {
@@ -76,7 +75,7 @@ void TButtonFunctionMenu::AttachSlots(const std::array<QAbstractButton*, kAssign
         QAbstractButton* b = buttons[static_cast<std::size_t>(i)];
         slots_[static_cast<std::size_t>(i)] = b;
         if (!b) continue;
-        b->setAccessibleName(Translate(QStringLiteral("Button %1")).arg(i + 1));
+        b->setAccessibleName(Translate(QStringLiteral("Button")) + QStringLiteral(" %1").arg(i + 1));
         b->installEventFilter(this);
         connect(b, &QAbstractButton::clicked, this, [this, i] { BtnSetClick(i); });
     }
@@ -97,8 +96,12 @@ void TButtonFunctionMenu::SetSlotCaption(int slot, int menuItemId) {
     const TBUTTONFUNCINFO& entry = dm_.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[slot];
     const QString caption = qs(SlotCaption(entry, menuItemId, menuData(), translated));
     b->setText(caption);
-    b->setAccessibleName(Translate(QStringLiteral("Button %1")).arg(slot + 1));
+    b->setAccessibleName(Translate(QStringLiteral("Button")) + QStringLiteral(" %1").arg(slot + 1));
     b->setAccessibleDescription(caption);
+}
+
+QString TButtonFunctionMenu::CaptionOf(const TBUTTONFUNCINFO& entry) const {
+    return qs(SlotCaption(entry, SlotMenuItemId(entry), menuData(), translated));
 }
 
 void TButtonFunctionMenu::SetSlotToolTip(int slot) {

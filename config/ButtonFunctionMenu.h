@@ -49,6 +49,8 @@ public:
     // Captions of all slots from the current profile ("SetButton" of the page refresh).
     void RefreshCaptions();
     void SetSlotCaption(int slot, int menuItemId);
+    // The caption a slot holding `entry` shows.
+    QString CaptionOf(const TBUTTONFUNCINFO& entry) const;
     void SetSlotToolTip(int slot);
 
     // BtnSet1Click: the menu at the mouse with the slot's function highlighted.

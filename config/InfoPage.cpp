@@ -91,6 +91,11 @@ TInfoPage::TInfoPage(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
 }
 
 void TInfoPage::AssignImages() {
+    if (!isVisible()) {
+        imagesLoaded_ = false;  // the start-up does not wait for pictures of a hidden page
+        return;
+    }
+    imagesLoaded_ = true;
     const QString lang = QString::fromStdString(ui::currentLanguageId());
     const auto folder = languageImageFolder(imagesFolder(), lang.toStdString()) / "design";
     background_ = QPixmap(QString::fromStdString((folder / "info-back.png").string()));
@@ -117,6 +122,11 @@ void TInfoPage::OpenManual(bool allowBareValue) {
         return;
     }
     ui::OpenManual(files, QString::fromStdString(lang), allowBareValue && looksLikeAddress(*value), folder);
+}
+
+void TInfoPage::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!imagesLoaded_) AssignImages();
 }
 
 void TInfoPage::paintEvent(QPaintEvent*) {

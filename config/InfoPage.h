@@ -28,6 +28,7 @@ public:
     // Open manual; allowBareValue false is the help button's variant. A value that names a file
     // that is not there opens nothing and tells the user so.
     void OpenManual(bool allowBareValue = true);
+    // The page's pictures in the current language; loaded when the page is first shown.
     void AssignImages();
 
     // Where messages go; default: the skinned warning dialog.
@@ -35,8 +36,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
+    bool imagesLoaded_ = false;
     TDM& dm_;
     QPixmap background_;
 };

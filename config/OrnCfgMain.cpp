@@ -25,12 +25,10 @@
 #include "common/ui/Translate.h"
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/TuiMenuEx.h"
+#include "config/ButtonFunctionMenu.h"
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/AccessibleNames.h"
-#include "config/ButtonAssignment.h"
-#include "config/ButtonFunctionMenu.h"
-#include "config/ButtonFunctions.h"
 #include "config/MacroManagerPath.h"
 #include "config/ApplySequence.h"
 #include "config/DpiPage.h"
@@ -98,9 +96,8 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     connect(presenceNotifier_, &QSocketNotifier::activated, this, [this] { uiHIDEvent1->dispatch(); });
 
     uiLanguage1 = new ui::TuiLanguage(this);
-    uiMenuEx1 = new ui::TuiMenuEx(this);
-    uiMenuEx1->Parameters = ui::buttonFunctionMenuParams();
-    uiMenuEx1->UseCustomMenuParams = true;
+    ButtonFunctionMenu = new ui::TButtonFunctionMenu(dm_, this);
+    uiMenuEx1 = &ButtonFunctionMenu->uiMenuEx1;
 
     TimerProcess = new QTimer(this);
     TimerProcess->setInterval(ProgressSequence::kFastStepMs);
@@ -131,40 +128,18 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     ui::setStyleName(this, "mainback");
     FMacroSetClass = std::make_unique<TuiMacroSetClass>();
     OpenMacroDatabase(*FMacroSetClass, dm_);
+    wireButtonFunctionMenu();
     FCurrentMacro = 0;
-    ButtonMenu = new ui::TButtonFunctionMenu(dm_, this);
-    {
-        std::array<QAbstractButton*, kAssignableSlots> slotButtons{};
-        for (int i = 0; i < kAssignableSlots; ++i) slotButtons[i] = MainPage->BtnSet[i];
-        ButtonMenu->AttachSlots(slotButtons);
-    }
-    ButtonMenu->SetMacroDatabase(FMacroSetClass.get());
-    ButtonMenu->OnSettingsChanged = [this] { state_->unsavedChanges = true; };
-    ButtonMenu->OnMacroManager = [this](int slot) {
-        FSelectedButtonIndex = slot;
-        ui::RunMacroManagerPath(*ButtonMenu, dm_, *FMacroSetClass, slot, this, MacroManagerOpener);
-    };
-    RebuildMacroMenu = [this] { ButtonMenu->SetLanguage(QString::fromStdString(ui::currentLanguageId())); };
-    RebindButtonMacros = [this] {
-        if (orn::RebindButtonMacros(dm_.FCurrentProfileInfo.ConfigInfo, FMacroSetClass.get()))
-            dm_.SaveBackToCurrentProfileInfo();
-        ButtonMenu->RefreshCaptions();
-    };
-    // The page refresh takes the captions the button function menu gives.
-    MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int slot) {
-        ButtonMenu->SetSlotCaption(slot, SlotMenuItemId(b));
-        return MainPage->BtnSet[static_cast<std::size_t>(slot)]->text();
-    };
     ShowPage(0);
     state_->LoadFromCurrentProfile();
-    for (const LanguageTable& t : uiLanguage1->languages().tables()) {
-        const QString id = QString::fromStdString(t.id);
-        const QString name = ui::TuiLanguage::GetLanguageLongNameByShortID(id);
-        if (!name.isEmpty()) PopBoxLanguage->addItem(name, uiLanguage1->languages().indexOf(t.id));
-    }
-    ApplyLanguage();
     {
+        // Filling and selecting the entry are no choice of the user's.
         const QSignalBlocker quiet(PopBoxLanguage);
+        for (const LanguageTable& t : uiLanguage1->languages().tables()) {
+            const QString name = ui::TuiLanguage::GetLanguageLongNameByShortID(QString::fromStdString(t.id));
+            if (!name.isEmpty()) PopBoxLanguage->addItem(name, uiLanguage1->languages().indexOf(t.id));
+        }
+        ApplyLanguage();
         PopBoxLanguage->setCurrentIndex(PopBoxLanguage->findData(int(dm_.FAllProfileSettingInfo.CurrentLanguage)));
     }
     loadPaths();
@@ -338,6 +313,9 @@ void TOrnCfgMain::ApplyLanguage() {
     if (!id.isEmpty() && uiLanguage1->Lang() != id) uiLanguage1->setLang(id);
     uiLanguage1->translateComponent(this, true);
     ui::SwitchImageDataBaseLanguage(ui::ImageDataBase(), QString::fromStdString(ui::currentLanguageId()));
+    // The function menu's font family follows the language from the start on.
+    const QString family = ui::menuFontFamilyForLanguage(QString::fromStdString(ui::currentLanguageId()));
+    if (!family.isEmpty()) uiMenuEx1->Parameters = ui::buttonFunctionMenuParams(family);
     assignImages();
     QApplication::setApplicationDisplayName(tr8("Mouse Config"));
     updateAccessibleNames();
@@ -374,6 +352,25 @@ void TOrnCfgMain::loadPaths() {
 }
 
 void TOrnCfgMain::onButtonSlotClicked(int slot) { FSelectedButtonIndex = slot; }
+
+void TOrnCfgMain::wireButtonFunctionMenu() {
+    ui::TButtonFunctionMenu& m = *ButtonFunctionMenu;
+    m.OnSettingsChanged = [this] { state_->unsavedChanges = true; };
+    std::array<QAbstractButton*, kAssignableSlots> slotButtons{};
+    for (int i = 0; i < kAssignableSlots; ++i) slotButtons[static_cast<std::size_t>(i)] = MainPage->BtnSet[static_cast<std::size_t>(i)];
+    m.SetMacroDatabase(FMacroSetClass.get());
+    m.AttachSlots(slotButtons);
+    m.OnMacroManager = [this](int slot) {
+        FSelectedButtonIndex = slot;
+        ui::RunMacroManagerPath(*ButtonFunctionMenu, dm_, *FMacroSetClass, slot, this, MacroManagerOpener);
+    };
+    MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int) { return ButtonFunctionMenu->CaptionOf(b); };
+    RebuildMacroMenu = [this] { ButtonFunctionMenu->RebuildMacroMenu(); };
+    RebindButtonMacros = [this] {
+        if (orn::RebindButtonMacros(dm_.FCurrentProfileInfo.ConfigInfo, FMacroSetClass.get()))
+            dm_.SaveBackToCurrentProfileInfo();
+    };
+}
 
 // ---- showing, closing, the monitor ----
 
@@ -441,11 +438,10 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
         return 0;
     case kMsgSetCpiLevel:
         // Nothing is stored or sent: the mouse already uses that level.
-        if (m.wParam >= 0 && m.wParam < kCpiPageLevels) {
-            state_->config().CurrentCPIIndex = static_cast<Integer>(m.wParam);
-            DpiPage->RestyleLevelButtons();
-        }
-        return 0;
+        if (m.wParam < 0 || m.wParam >= kCpiPageLevels) return 0;
+        state_->config().CurrentCPIIndex = static_cast<Integer>(m.wParam);
+        DpiPage->RestyleLevelButtons();
+        return 1;
     case kMsgShowWindow:
         if (m.wParam != 0) showNormal();
         return 0;
@@ -544,7 +540,13 @@ bool TOrnCfgMain::ApplyToDevice() {
         hooks.notifyMonitor = [this](int k) {
             if (const auto mon = findWindow(kMonitorClass, "")) endpoint_->send(*mon, {kMsgProfilesChanged, 1, k});
         };
-        ok = orn::ApplyToDevice(target, hooks) == ApplyOutcome::Applied;
+        const ApplyResult result = orn::ApplyToDevice(target, hooks);
+        if (result.outcome == ApplyOutcome::WritesFailed) {
+            // Never shown as success: the refused reports stay marked and go again next time.
+            ui::ShowWarningDialog2(tr8("Warning"), tr8("Not every setting reached the mouse."),
+                                   tr8("Failed reports:") + QStringLiteral(" %1").arg(result.failedCount()), this);
+        }
+        ok = result.outcome == ApplyOutcome::Applied;
     });
     return ok;
 }
@@ -559,7 +561,7 @@ void TOrnCfgMain::BtnRestorClick() {
         dm_.RestoreCurrentProfileInfoToDefault();
         if (RebuildMacroMenu) RebuildMacroMenu();
         const DevicePacing pacing{pump, pauseWithEvents};
-        WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
+        (void)WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
         RefreshAllPages();
         state_->unsavedChanges = true;
     });
@@ -575,7 +577,7 @@ void TOrnCfgMain::BtnRestorAllClick() {
         dm_.RestoreAllProfileInfoToDefault();
         BtnProfileClick(4);
         const DevicePacing pacing{pump, pauseWithEvents};
-        WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
+        (void)WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
     });
 }
 

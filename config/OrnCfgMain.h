@@ -1,9 +1,8 @@
 // The configuration program's main window: the four pages, the profile bar and the apply, the
 // language box, the messages from the monitor, and device arrival.
 //
-// Other window parts hook in here: a click on a MAIN page slot arrives at onButtonSlotClicked,
-// the Macro sub-menu is rebuilt through RebuildMacroMenu and the button macros re-bound through
-// RebindButtonMacros, and the slot captions come from MainPage->SlotCaption.
+// The MAIN page's slots open the button function menu (ButtonFunctionMenu), which also gives
+// their captions; RebuildMacroMenu and RebindButtonMacros reach it and the macro database.
 #pragma once
 
 #include <QComboBox>
@@ -93,10 +92,9 @@ public:
     QString FMacroPath;
     QString FProfilePath;
     std::unique_ptr<TuiMacroSetClass> FMacroSetClass;
-    ui::TuiMenuEx* uiMenuEx1 = nullptr;
-    // The button function menu of the MAIN page (its own uiMenuEx1); 1101 opens the macro manager.
-    ui::TButtonFunctionMenu* ButtonMenu = nullptr;
-    // How 1101 opens the macro manager (ShowMacroManager when empty); tests drive it.
+    ui::TuiMenuEx* uiMenuEx1 = nullptr;  // the button function menu's
+    ui::TButtonFunctionMenu* ButtonFunctionMenu = nullptr;
+    // How "Macro Manager" (1101) opens the macro manager (ShowMacroManager when empty).
     std::function<int(TuiMacroSetClass&, QString&, bool&, QWidget*)> MacroManagerOpener;
     TuiCommandSetting uiCommandSetting1;
     CfgWindowState& state() { return *state_; }
@@ -141,6 +139,7 @@ protected:
 private:
     void buildTitleArea();
     void buildProfileBar();
+    void wireButtonFunctionMenu();
     void buildCommands();
     void assignImages();
     void FormShow();

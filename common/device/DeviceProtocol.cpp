@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -129,7 +130,15 @@ Cardinal ReadActiveCPIIndex(TuiHIDData& hid, int& index) {
     return 0;
 }
 
-void WriteProfileToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing) {
+std::string ProfileSlotName(int index) { return "Profile" + std::to_string(index + 1); }
+
+std::string DeviceBlockName(const std::string& what, Word address) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, " (0x%04X)", address);
+    return what + hex;
+}
+
+FailedWrites WriteProfileToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing) {
     pacing.doPump();
     pacing.doSleep(kProfilePause);
     auto copy = std::make_unique<TMouseProfileInfo>(profile);
@@ -137,25 +146,36 @@ void WriteProfileToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int
     const ButtonBlock buttons = EncodeButtonBlock(*copy);
     const LEDBlock led = EncodeLEDBlock(copy->ConfigInfo.LEDConfig);
     const CPIBlock cpi = EncodeCPIBlock(*copy);
-    WriteDeviceBlock(hid, buttons, devmem::buttonBlock(index));
+    const std::string of = " of " + ProfileSlotName(index);
+    FailedWrites failed;
+    failed.note(WriteDeviceBlock(hid, buttons, devmem::buttonBlock(index)),
+                DeviceBlockName("buttons" + of, devmem::buttonBlock(index)));
     pacing.doPump();
-    WriteDeviceBlock(hid, led, devmem::ledBlock(index));
+    failed.note(WriteDeviceBlock(hid, led, devmem::ledBlock(index)), DeviceBlockName("light" + of, devmem::ledBlock(index)));
     pacing.doPump();
-    WriteDeviceBlock(hid, cpi, devmem::cpiBlock(index));
+    failed.note(WriteDeviceBlock(hid, cpi, devmem::cpiBlock(index)),
+                DeviceBlockName("CPI levels" + of, devmem::cpiBlock(index)));
     pacing.doPump();
+    return failed;
 }
 
-void WriteCPIBlockToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing) {
+FailedWrites WriteCPIBlockToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing) {
     pacing.doPump();
     pacing.doSleep(kProfilePause);
     const CPIBlock cpi = EncodeCPIBlock(profile);
-    WriteDeviceBlock(hid, cpi, devmem::cpiBlock(index));
+    FailedWrites failed;
+    failed.note(WriteDeviceBlock(hid, cpi, devmem::cpiBlock(index)),
+                DeviceBlockName("CPI levels of " + ProfileSlotName(index), devmem::cpiBlock(index)));
     pacing.doPump();
+    return failed;
 }
 
-void WriteActiveProfileToDevice(TuiHIDData& hid, int index) {
-    WriteDeviceByte(hid, static_cast<Byte>(index), devmem::kActiveProfile);
-    SendProfileCommand(hid, 1, static_cast<Byte>(index));
+FailedWrites WriteActiveProfileToDevice(TuiHIDData& hid, int index) {
+    FailedWrites failed;
+    failed.note(WriteDeviceByte(hid, static_cast<Byte>(index), devmem::kActiveProfile),
+                DeviceBlockName("active profile", devmem::kActiveProfile));
+    failed.note(SendProfileCommand(hid, 1, static_cast<Byte>(index)), "profile command (command 1)");
+    return failed;
 }
 
 }  // namespace orn

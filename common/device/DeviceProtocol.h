@@ -1,12 +1,15 @@
 // The mouse's command layer over feature reports of its vendor collection, and the routines that
 // write a profile, a CPI block, a value, the light and the sensor lift. Each returns the error
-// code of the last feature-report call (0 = success).
+// code of the last feature-report call (0 = success), or the writes the mouse refused; neither
+// may be dropped unread.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "common/device/DeviceEncoders.h"
 #include "common/device/TuiHIDData.h"
@@ -48,23 +51,39 @@ std::vector<Byte> BuildCommandReport(const std::array<Byte, 8>& header, std::spa
 std::array<Byte, 8> MakeHeader(Byte command, Byte p1 = 0, Byte p2 = 0, Byte p3 = 0, Byte p4 = 0, Byte p5 = 0);
 std::array<Byte, 8> MakeMemoryHeader(Byte command, Word address, Word length);
 
-Cardinal SendDeviceCommand(TuiHIDData& hid, const std::array<Byte, 8>& header, std::span<const Byte> payload = {});
-Cardinal WriteDeviceBlock(TuiHIDData& hid, std::span<const Byte> data, Word address);
-Cardinal ReadDeviceBlock(TuiHIDData& hid, std::span<Byte> destination, Word address);
-Cardinal WriteDeviceByte(TuiHIDData& hid, Byte value, Word address);
-Cardinal SetDeviceLED(TuiHIDData& hid, const TLEDCONFIG& led);
-Cardinal SetDeviceSensorLift(TuiHIDData& hid, Byte lift);
-Cardinal SendProfileCommand(TuiHIDData& hid, Byte p1, Byte p2);
-Cardinal SendUpdateStateCommand(TuiHIDData& hid, Byte value);
+[[nodiscard]] Cardinal SendDeviceCommand(TuiHIDData& hid, const std::array<Byte, 8>& header, std::span<const Byte> payload = {});
+[[nodiscard]] Cardinal WriteDeviceBlock(TuiHIDData& hid, std::span<const Byte> data, Word address);
+[[nodiscard]] Cardinal ReadDeviceBlock(TuiHIDData& hid, std::span<Byte> destination, Word address);
+[[nodiscard]] Cardinal WriteDeviceByte(TuiHIDData& hid, Byte value, Word address);
+[[nodiscard]] Cardinal SetDeviceLED(TuiHIDData& hid, const TLEDCONFIG& led);
+[[nodiscard]] Cardinal SetDeviceSensorLift(TuiHIDData& hid, Byte lift);
+[[nodiscard]] Cardinal SendProfileCommand(TuiHIDData& hid, Byte p1, Byte p2);
+[[nodiscard]] Cardinal SendUpdateStateCommand(TuiHIDData& hid, Byte value);
 // The active profile's current CPI level; `index` is left unchanged on failure.
-Cardinal ReadActiveCPIIndex(TuiHIDData& hid, int& index);
+[[nodiscard]] Cardinal ReadActiveCPIIndex(TuiHIDData& hid, int& index);
+
+// The reports of a sequence that the mouse refused, by name ("buttons of Profile2 (0x0190)"), in
+// sending order. A sequence goes on past a refused report, so the rest of the mouse is updated.
+struct [[nodiscard]] FailedWrites {
+    std::vector<std::string> names;
+
+    // Records `name` when `error` is not 0.
+    void note(Cardinal error, std::string name) {
+        if (error != 0) names.push_back(std::move(name));
+    }
+    void add(const FailedWrites& more) { names.insert(names.end(), more.names.begin(), more.names.end()); }
+    bool empty() const { return names.empty(); }
+};
+
+// "Profile2" for slot 1, and the report names of the memory blocks as FailedWrites holds them.
+std::string ProfileSlotName(int index);
+std::string DeviceBlockName(const std::string& what, Word address);
 
 // Encodes everything first (DeviceValueError before any write), then writes the button, LED and
-// CPI blocks of profile slot `index`. The results of the writes are not checked, as the apply
-// goes on regardless.
-void WriteProfileToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing);
-void WriteCPIBlockToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing);
+// CPI blocks of profile slot `index`, every one of them even when an earlier one is refused.
+FailedWrites WriteProfileToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing);
+FailedWrites WriteCPIBlockToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing);
 // Writes the active profile byte and tells the mouse, as a profile switch does.
-void WriteActiveProfileToDevice(TuiHIDData& hid, int index);
+FailedWrites WriteActiveProfileToDevice(TuiHIDData& hid, int index);
 
 }  // namespace orn

@@ -4,6 +4,9 @@
 // touched. Used by scripts/screenshots.
 #include <QApplication>
 #include <QDir>
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -13,6 +16,8 @@
 #include "common/device/emu/EmuServer.h"
 #include "common/storage/DMUnit.h"
 #include "common/ui/TuiLanguage.h"
+#include "common/ui/TuiMenuEx.h"
+#include "config/MainPage.h"
 #include "config/OrnCfgMain.h"
 
 using namespace orn;
@@ -26,6 +31,40 @@ void settle() {
 bool save(QWidget& w, const QString& file) {
     settle();
     if (!w.grab().save(file, "PNG")) {
+        std::fprintf(stderr, "orn-cfg-shots: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+// The function menu opened from the fourth slot (Next Track), with "Media" open, painted over
+// the window where its popups are on the screen.
+bool saveMenuOnSlot(TOrnCfgMain& window, const QString& file) {
+    window.ShowPage(0);
+    settle();
+    QAbstractButton* slot = window.MainPage->BtnSet[3];
+    QCursor::setPos(slot->mapToGlobal(slot->rect().center()));
+    slot->click();
+    settle();
+    ui::TuiMenuBox* top = window.uiMenuEx1->Items().Box();
+    const QPoint media = top->ItemRect(9).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(media), QPointF(top->mapToGlobal(media)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(top, &move);
+    settle();
+    QList<QWidget*> layers{&window};
+    for (ui::TuiMenuItemsEx* level : {&window.uiMenuEx1->Items(), &window.uiMenuEx1->Items().Items(9)->SubItems()})
+        if (level->GetIsMenuOpened()) layers << level->Popup();
+    QRect area;
+    for (QWidget* w : layers) area |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    QImage canvas(area.size(), QImage::Format_ARGB32);
+    canvas.fill(QColor(0x30, 0x30, 0x30));
+    QPainter p(&canvas);
+    for (QWidget* w : layers) p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - area.topLeft(), w->grab());
+    p.end();
+    window.uiMenuEx1->CloseAll();
+    if (!canvas.save(file, "PNG")) {
         std::fprintf(stderr, "orn-cfg-shots: cannot write %s\n", qPrintable(file));
         return false;
     }
@@ -53,7 +92,7 @@ int main(int argc, char** argv) {
 
     const auto emuFolder = root / "rt" / "orn-hidemu";
     std::filesystem::create_directories(emuFolder);
-    EmuServer mouse(EmuServer::Options{emuFolder, {}, true, {}});
+    EmuServer mouse(EmuServer::Options{emuFolder, {}, true, {}, {}});
     mouse.start();
 
     bool ok = true;
@@ -76,6 +115,7 @@ int main(int argc, char** argv) {
             window.ShowPage(p);
             ok &= save(window, out + QStringLiteral("/cfg-%1-%2.png").arg(pages[p], lang));
         }
+        ok &= saveMenuOnSlot(window, out + QStringLiteral("/cfg-menu-%1.png").arg(QLatin1String(lang)));
     }
     // Mid-apply: the bar half-way, on the DPI page, in English.
     window.PopBoxLanguage->setCurrentIndex(window.PopBoxLanguage->findText(

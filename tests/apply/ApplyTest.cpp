@@ -104,7 +104,7 @@ protected:
     }
     ApplyOutcome apply() {
         if (!hid) makeHid();
-        return ApplyToDevice({*dm, *hid, {12, 3, 1}, desktop}, hooks);
+        return ApplyToDevice({*dm, *hid, {12, 3, 1}, desktop}, hooks).outcome;
     }
     Bytes memory(std::size_t address, std::size_t n) {
         return servers[0]->withMouse([&](EmuMouse& m) {
@@ -202,6 +202,29 @@ TEST_F(Apply, ApplyWithNoneChangedWritesCurrentProfileTimeMacrosAndCommands) {
     EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex, 3);
     dm = makeDm();
     EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex, 3);  // saved to the registry
+}
+
+TEST_F(Apply, RefusedWritesAreCountedAndEveryLaterReportIsStillSent) {
+    // The mouse refuses Profile2's buttons and Profile4's light.
+    startMouse({0x0190, 0x03F1});
+    for (int i = 0; i < 5; ++i) dm->SetProfileChanged(i, true);
+    makeHid();
+
+    const ApplyResult r = ApplyToDevice({*dm, *hid, {12, 3, 1}, desktop}, hooks);
+
+    EXPECT_EQ(r.outcome, ApplyOutcome::WritesFailed);
+    EXPECT_EQ(r.failedCount(), 2);
+    EXPECT_EQ(r.failedReports, (std::vector<std::string>{"buttons of Profile2 (0x0190)", "light of Profile4 (0x03F1)"}));
+    std::vector<std::string> want = {"C06 00", "W0010:8", "R0043:1", "G", "R004F:42", "G"};
+    for (int p = 0; p < 5; ++p)
+        for (const auto& s : profileWrites(p)) want.push_back(s);
+    want.insert(want.end(), {"W0043:1", "C06 01", "C01 01 00"});
+    EXPECT_EQ(signatures(test::readLines(logOf(0))), want);
+    EXPECT_EQ(memory(0x190, 1), Bytes{0});  // refused
+    EXPECT_EQ(memory(0x290, 1), Bytes{10});
+    // Only the profiles the mouse fully took lose their changed mark.
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(dm->IsProfileChanged(p), p == 1 || p == 3) << p;
+    EXPECT_EQ(events.back(), "monitor 0");
 }
 
 TEST_F(Apply, AbsentMouseSavesEverythingSendsNothing) {

@@ -156,7 +156,7 @@ TEST_F(ButtonMenu, CopyOnTheFourthSlotThenApplyWritesTheButtonBlock) {
     hooks.sleep = [](std::chrono::milliseconds) {};
     hooks.macroList = [] { return std::vector<TMACROKEYINFO>{}; };
     hooks.now = [] { return 45000.5; };
-    ASSERT_EQ(ApplyToDevice({*dm, *hid, {12, 3, 1}, nullptr}, hooks), ApplyOutcome::Applied);
+    ASSERT_EQ(ApplyToDevice({*dm, *hid, {12, 3, 1}, nullptr}, hooks).outcome, ApplyOutcome::Applied);
     const Bytes block = servers[0]->withMouse([&](EmuMouse& m) {
         const auto at = m.memory().begin() + 0x0090 + 256 * p;
         return Bytes(at, at + 65);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 
@@ -29,6 +30,17 @@
 #include "config/OrnCfgMain.h"
 
 namespace orn::test {
+
+// Runs the Qt loop until pred() holds; false when it did not within the (generous) bound.
+template <class Pred>
+bool runQtUntil(Pred pred, std::chrono::seconds bound = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
 
 class CfgHome {
 public:
@@ -112,20 +124,22 @@ protected:
         monitor.reset();
         mouse.reset();
     }
-    void startMouse() {
+    void startMouse(std::vector<std::uint16_t> refuseWritesTo = {}) {
         std::filesystem::create_directories(home.emuFolder());
         EmuServer::Options eo;
+        eo.refuseWritesTo = std::move(refuseWritesTo);
         eo.folder = home.emuFolder();
         eo.logFile = home.root() / "emu.log";
         mouse = std::make_unique<EmuServer>(eo);
         mouse->start();
     }
-    TOrnCfgMain& open() {
+    // startDelay: when the presence component raises the arrival of a mouse already there.
+    TOrnCfgMain& open(std::chrono::milliseconds startDelay = std::chrono::milliseconds(10)) {
         TOrnCfgOptions o;
         o.hidTransport = std::make_shared<EmuTransport>(home.emuFolder());
         o.presence.emuFolder = home.emuFolder();
         o.presence.watchUdev = false;
-        o.presence.startDelay = std::chrono::milliseconds(10);
+        o.presence.startDelay = startDelay;
         o.desktop = desktop;
         o.monitorProgram = "-";
         o.manualTimers = true;

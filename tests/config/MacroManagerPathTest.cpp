@@ -68,8 +68,8 @@ protected:
     }
     // Chooses "Macro Manager" on slot `slot` the way the menu does.
     void chooseMacroManager(int slot) {
-        window->ButtonMenu->FSelectedButtonIndex = slot;
-        window->ButtonMenu->ItemsClick(1101);
+        window->ButtonFunctionMenu->FSelectedButtonIndex = slot;
+        window->ButtonFunctionMenu->ItemsClick(1101);
     }
     std::vector<int> memory(int address, int length) {
         std::vector<int> out;
@@ -101,7 +101,7 @@ TEST_F(MacroManagerPath, RecordedMacroAssignedWithOkReachesTheMouse) {
     EXPECT_EQ(window->MainPage->BtnSet[3]->text(), "Macro #1 <Macro1>");
     EXPECT_TRUE(window->state().unsavedChanges);
     // The Macro sub-menu lists the two macros after "Macro Manager".
-    EXPECT_EQ(window->ButtonMenu->uiMenuEx1.Items().Items(10)->SubItems().Count(), 3);
+    EXPECT_EQ(window->ButtonFunctionMenu->uiMenuEx1.Items().Items(10)->SubItems().Count(), 3);
 
     ASSERT_TRUE(window->ApplyToDevice());
     // Slot 0 at 0x0500: A down (HID usage 4), 150 ms, A up, end record without loop.
@@ -159,7 +159,7 @@ TEST_F(MacroManagerPath, DeletingEveryMacroLeavesTheSlotDisabled) {
     EXPECT_EQ(slot(2).FunctionType, 10);
     EXPECT_EQ(slot(2).FunctionIndex, 36);
     EXPECT_EQ(slot(2).MenuItemId, 17);
-    EXPECT_EQ(window->ButtonMenu->uiMenuEx1.Items().Items(10)->SubItems().Count(), 1);
+    EXPECT_EQ(window->ButtonFunctionMenu->uiMenuEx1.Items().Items(10)->SubItems().Count(), 1);
 }
 
 }  // namespace

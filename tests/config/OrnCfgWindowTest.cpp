@@ -6,10 +6,13 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <thread>
+
 #include "common/storage/ConfigOptions.h"
 #include "common/ui/InfoPageActions.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TuiLanguage.h"
+#include "common/ui/TuiMenuEx.h"
 #include "macros/uiMacroSetClass.h"
 #include "common/storage/ProfileIdValue.h"
 #include "config/DpiPage.h"
@@ -228,6 +231,26 @@ TEST_F(CfgWindowTest, OkWithTheMousePresentClosesOnceTheProgressEnded) {
     EXPECT_FALSE(window->Timer2->isActive());
 }
 
+// The mouse refuses the time stamp: every later report still goes out, the user is told how many
+// failed, and OK keeps the window open.
+TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
+    mouse.reset();
+    startMouse({0x0010});
+    open();
+    const std::size_t mark = logLines().size();
+    DialogAnswer a(ui::kDialogOK);
+    window->BtnOK->click();
+    EXPECT_EQ(a.shown, 1);
+    EXPECT_TRUE(a.texts.contains("Not every setting reached the mouse.")) << a.texts.join("|").toStdString();
+    EXPECT_TRUE(a.texts.contains("Failed reports: 1")) << a.texts.join("|").toStdString();
+    EXPECT_FALSE(window->Timer2->isActive());
+    EXPECT_TRUE(window->isVisible());
+    bool active = false;
+    for (const auto& w : writesSince(mark)) active |= w.address == 0x0043;
+    EXPECT_TRUE(active);
+    EXPECT_EQ(memoryByte(0x0010), 0);  // the refused block left the memory as it was
+}
+
 TEST_F(CfgWindowTest, DoubleClickSliderAppliesToTheDesktopAtOnce) {
     open();
     window->MainPage->TrackMouseDBClick->setValue(900);
@@ -278,6 +301,18 @@ TEST_F(CfgWindowTest, LanguageChangeTellsTheMonitorAndSwitchesTheTexts) {
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(window->PopBoxLanguage, &down);
     EXPECT_EQ(window->PopBoxLanguage->currentIndex(), zh);
+}
+
+// Filling the box at start-up is no choice of the user's: the stored language stays, nothing is
+// sent and nothing is marked.
+TEST_F(CfgWindowTest, StartUpKeepsTheStoredLanguage) {
+    dm->FAllProfileSettingInfo.CurrentLanguage = 1;
+    open();
+    EXPECT_EQ(window->PopBoxLanguage->currentData().toInt(), 1);
+    EXPECT_EQ(dm->FAllProfileSettingInfo.CurrentLanguage, 1);
+    EXPECT_TRUE(messagesOf(kMsgLanguageChanged).empty());
+    EXPECT_EQ(window->BtnApply->text(), QString::fromUtf8("应用"));
+    EXPECT_FALSE(window->state().unsavedChanges);
 }
 
 TEST_F(CfgWindowTest, LoadingAFileOfAnotherVersionWarnsAndChangesNothing) {
@@ -354,6 +389,82 @@ TEST_F(CfgWindowTest, EveryControlHasAnAccessibleNameAndTakesFocus) {
     for (const char* name : {"Apply", "Profile3", "DPI2", "OK", "Cancel", "Restore All", "MAIN", "Language", "Button 4",
                              "Light colour #FEFF6B01"})
         EXPECT_TRUE(named(QString::fromUtf8(name))) << name;
+}
+
+// 0x1B82 through the window's own endpoint, sent from another thread as a peer would.
+TEST_F(CfgWindowTest, CpiLevelMessageHighlightsTheLevelWithoutMarkingChanges) {
+    open();
+    const auto self = findWindow(kConfigClass, kConfigCaption);
+    ASSERT_TRUE(self);
+    std::optional<std::int64_t> result;
+    std::thread peer([&] { result = sendMessage(*self, {kMsgSetCpiLevel, 1, 0}, 20000); });
+    ASSERT_TRUE(test::runQtUntil([&] { return dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex == 1; }));
+    peer.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ui::styleName(window->DpiPage->Rows[1].BtnCPI), "MYDPIBTNCURRENTA");
+    EXPECT_EQ(ui::styleName(window->DpiPage->Rows[0].BtnCPI), "MYDPIBTNA");
+    EXPECT_FALSE(window->state().unsavedChanges);
+}
+
+TEST_F(CfgWindowTest, DeviceArrivalEnablesApplyAgain) {
+    open(std::chrono::hours(1));  // no arrival for the mouse that was there before
+    window->BtnApply->setEnabled(false);
+    mouse.reset();
+    startMouse();
+    EXPECT_TRUE(test::runQtUntil([&] { return window->BtnApply->isEnabled(); }));
+}
+
+}  // namespace
+}  // namespace orn
+
+namespace orn {
+namespace {
+
+// Chooses item `top`, then its sub-item `sub`, of the open button function menu, as an
+// accessibility tool does.
+void chooseInMenu(ui::TuiMenuEx& menu, int top, int sub) {
+    auto press = [](QAccessibleInterface* item) {
+        ASSERT_NE(item, nullptr);
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    press(QAccessible::queryAccessibleInterface(menu.Items().Box())->child(top));
+    press(QAccessible::queryAccessibleInterface(menu.Items().Items(top)->SubItems().Box())->child(sub));
+}
+
+TEST_F(CfgWindowTest, FunctionMenuOnTheMainPageSlots) {
+    open();
+    ASSERT_TRUE(window->ApplyToDevice());
+    // "Copy" under "Basic" for the fourth slot, then Apply.
+    window->MainPage->BtnSet[3]->click();
+    ASSERT_TRUE(window->uiMenuEx1->IsMenuOpen());
+    EXPECT_EQ(ui::TuiMenuEx::RememberedSelectedID(), 1004);  // Next Track, the factory function
+    window->state().unsavedChanges = false;
+    chooseInMenu(*window->uiMenuEx1, 7, 1);
+    EXPECT_FALSE(window->uiMenuEx1->IsMenuOpen());
+    EXPECT_TRUE(window->state().unsavedChanges);
+    EXPECT_EQ(window->MainPage->BtnSet[3]->text(), QStringLiteral("Copy"));
+    ASSERT_TRUE(window->ApplyToDevice());
+    // Button block of Profile1 at 0x0090: the count, then 4 bytes per device slot; slot 3 is
+    // combo code 0x0F, left Ctrl 0x01, the usage of C 0x06, no second key.
+    EXPECT_EQ(memoryByte(0x0090), 10);
+    EXPECT_EQ((std::vector<int>{memoryByte(0x0090 + 13), memoryByte(0x0090 + 14), memoryByte(0x0090 + 15),
+                                memoryByte(0x0090 + 16)}),
+              (std::vector<int>{0x0F, 0x01, 0x06, 0x00}));
+
+    // "Run" under "Advanced" on the sixth slot; opened again, the menu shows it inside "Advanced".
+    window->MainPage->BtnSet[5]->click();
+    chooseInMenu(*window->uiMenuEx1, 8, 3);
+    EXPECT_EQ(window->MainPage->BtnSet[5]->text(), QStringLiteral("Run"));
+    window->MainPage->BtnSet[5]->click();
+    ui::TuiMenuItemsEx& advanced = window->uiMenuEx1->Items().Items(8)->SubItems();
+    QAccessible::queryAccessibleInterface(window->uiMenuEx1->Items().Box())
+        ->child(8)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::showMenuAction());
+    ASSERT_TRUE(advanced.GetIsMenuOpened());
+    EXPECT_EQ(advanced.Box()->ItemIndex(), 3);
+    EXPECT_TRUE(advanced.Box()->BoxItems()[3].IsSelected);
+    window->uiMenuEx1->CloseAll();
 }
 
 }  // namespace

@@ -79,5 +79,49 @@ TEST_F(OrnctlDevice, DevicesApplyAllAndSwitch) {
     EXPECT_EQ(run("apply --bogus").code, 2);
 }
 
+// The position of the first logged SET that writes memory at `address`.
+long firstWriteTo(const std::vector<std::string>& log, unsigned address) {
+    char want[16];
+    std::snprintf(want, sizeof want, "02 %02X %02X", address & 0xFF, address >> 8);
+    for (std::size_t i = 0; i < log.size(); ++i)
+        if (log[i].rfind("SET ", 0) == 0 && log[i].compare(7, 8, want) == 0) return static_cast<long>(i);
+    return -1;
+}
+
+TEST_F(OrnctlDevice, ApplyNamesTheReportTheMouseRefusesAndSendsTheRest) {
+    startMouse({0x0190});  // the button block of Profile2
+    const CmdResult a = run("apply --all");
+    EXPECT_EQ(a.code, 1);
+    EXPECT_EQ(a.err,
+              "1 report failed; the mouse refused (every other report was sent):\n"
+              "  buttons of Profile2 (0x0190)\n");
+    EXPECT_EQ(at(0x190), 0);
+    for (int p : {0, 2, 3, 4}) EXPECT_EQ(at(0x90 + 256 * p), 10) << p;
+    // Everything after the refused report went out: the rest of Profile2 and the later profiles,
+    // the active profile, the end of the update and the profile command.
+    const auto log = test::readLines(logOf(0));
+    const long refused = firstWriteTo(log, 0x0190);
+    ASSERT_GE(refused, 0);
+    for (unsigned later : {0x01F1u, 0x014Fu, 0x0049u, 0x0490u, 0x04Cu, 0x0043u})
+        EXPECT_GT(firstWriteTo(log, later), refused) << std::hex << later;
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].substr(0, 12), "SET 02 06 01");
+    EXPECT_EQ(log.back().substr(0, 15), "SET 02 01 01 00");
+}
+
+TEST_F(OrnctlDevice, SwitchReportsARefusedWrite) {
+    EmuServer& mouse = startMouse({0x0043});
+    const CmdResult s = run("switch 4");
+    EXPECT_EQ(s.code, 1);
+    EXPECT_EQ(s.out, "Current profile: Profile4\n");
+    EXPECT_EQ(s.err,
+              "1 report failed; the mouse refused (every other report was sent):\n"
+              "  active profile (0x0043)\n");
+    mouse.withMouse([](EmuMouse& m) {
+        EXPECT_EQ(m.profileCommands().back(), (std::array<Byte, 2>{1, 3}));  // still told
+        return 0;
+    });
+}
+
 }  // namespace
 }  // namespace orn

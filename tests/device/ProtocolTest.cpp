@@ -50,7 +50,7 @@ TEST_F(Protocol, ReadActiveCPIIndex) {
 
     m.withMouse([](EmuMouse& mouse) { return mouse.switchProfile(2); });
     const Bytes cpi = {5, 3};
-    WriteDeviceBlock(h, cpi, devmem::cpiBlock(2));
+    ASSERT_EQ(WriteDeviceBlock(h, cpi, devmem::cpiBlock(2)), 0u);
     EXPECT_EQ(ReadActiveCPIIndex(h, index), 0u);
     EXPECT_EQ(index, 3);
     const auto lines = test::readLines(logOf(0));
@@ -75,7 +75,8 @@ TEST_F(Protocol, WriteProfileToDeviceSendsButtonsLedAndCpi) {
     p->ConfigInfo.CPIState[0] = {800, 1600, 1, {}};
     int pumps = 0;
     std::vector<std::chrono::milliseconds> sleeps;
-    WriteProfileToDevice(h, *p, 1, DevicePacing{[&] { ++pumps; }, [&](auto d) { sleeps.push_back(d); }});
+    EXPECT_TRUE(WriteProfileToDevice(h, *p, 1, DevicePacing{[&] { ++pumps; }, [&](auto d) { sleeps.push_back(d); }})
+                    .empty());
     EXPECT_EQ(pumps, 4);
     EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(100)}));
 

@@ -61,9 +61,11 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    EmuServer& startMouse() {
+    // `refuse`: memory addresses whose writes the mouse refuses.
+    EmuServer& startMouse(std::vector<std::uint16_t> refuse = {}) {
         EmuServer::Options o;
         o.folder = emuFolder;
+        o.refuseWritesTo = std::move(refuse);
         o.logFile = logOf(servers.size());
         servers.push_back(std::make_unique<EmuServer>(o));
         servers.back()->start();

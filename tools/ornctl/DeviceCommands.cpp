@@ -117,9 +117,13 @@ int apply(Context& ctx, std::vector<std::string> args) {
     hooks.saveMacroDatabase = [&] { macroSets.SaveMacroSetDB(); };
     hooks.macroList = [&] { return macroSets.CurrentMacroKeyInfoList(); };
 #endif
-    const ApplyOutcome outcome = ApplyToDevice(target, hooks);
+    const ApplyResult result = ApplyToDevice(target, hooks);
     TuiThread::WaitForAll(std::chrono::seconds(5));
-    if (outcome != ApplyOutcome::Applied) {
+    if (result.outcome == ApplyOutcome::WritesFailed) {
+        ReportFailedWrites(ctx, result.failedReports);
+        return kExitFailure;
+    }
+    if (result.outcome != ApplyOutcome::Applied) {
         ctx.err << warning << "\n";
         return kExitFailure;
     }
@@ -139,7 +143,8 @@ const RegisterCommands kDeviceCommands{
      "the active profile to the mouse.\n"
      "  --all    mark all five profiles changed first, so that every profile is written\n"
      "  --trace  print each report sent to and received from the mouse in hex\n"
-     "Exit status 1 when no mouse is connected (everything is saved all the same).",
+     "Exit status 1 when no mouse is connected (everything is saved all the same), and when the\n"
+     "mouse refuses a report: every other report is still sent, and the refused ones are named.",
      [](Context& c, const auto& a) { return apply(c, a); }},
 };
 
@@ -147,14 +152,19 @@ const RegisterCommands kDeviceCommands{
 
 bool takeTraceOption(std::vector<std::string>& args) { return std::erase(args, std::string("--trace")) > 0; }
 
-bool WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
+std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
     TuiHIDData hid;
     if (trace) attachTrace(hid, ctx.out);
     auto presence = std::make_unique<THIDDataParam>();
     presence->UsageAndPage = MouseCollection();
-    if (!hid.IsDeviceExist(*presence)) return false;
-    WriteActiveProfileToDevice(hid, slot);
-    return true;
+    if (!hid.IsDeviceExist(*presence)) return std::nullopt;
+    return WriteActiveProfileToDevice(hid, slot);
+}
+
+void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names) {
+    ctx.err << names.size() << (names.size() == 1 ? " report" : " reports")
+            << " failed; the mouse refused (every other report was sent):\n";
+    for (const auto& n : names) ctx.err << "  " << n << "\n";
 }
 
 }  // namespace orn::ornctl

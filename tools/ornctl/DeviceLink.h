@@ -1,8 +1,11 @@
 // The device side of ornctl, for command groups that also reach the mouse.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/device/DeviceProtocol.h"
 
 #include "tools/ornctl/CommandTable.h"
 
@@ -11,8 +14,11 @@ namespace orn::ornctl {
 // Removes every "--trace" from args; returns whether there was one.
 bool takeTraceOption(std::vector<std::string>& args);
 // Writes the active profile to the mouse as a profile button does (active-profile byte, then
-// command 1). Prints each report when `trace`. Returns whether a mouse was there.
-bool WriteSwitchToMouse(Context& ctx, int slot, bool trace);
+// command 1). Prints each report when `trace`. Returns the reports the mouse refused, or nothing
+// when no mouse was there.
+std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trace);
+// "N reports failed ..." and the reports' names, on the error stream.
+void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names);
 // Tells a running monitor to reload the profiles (0x1B7B with the active profile) and waits for it
 // to finish; no monitor is no error.
 void NotifyMonitorProfilesChanged(int profileIndex);

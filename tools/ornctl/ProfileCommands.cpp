@@ -78,10 +78,14 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     dm.SwitchToProfile(slot);
     dm.SaveBackAllProfileSettingInfo();
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
-    const bool mouse = WriteSwitchToMouse(ctx, slot, trace);
+    const std::optional<FailedWrites> mouse = WriteSwitchToMouse(ctx, slot, trace);
     WriteProfileIDValue(dm.Store(), static_cast<std::uint32_t>(slot));
     NotifyMonitorProfilesChanged(slot);
     ctx.out << "Current profile: " << slotName(slot) << (mouse ? "" : " (no mouse connected)") << "\n";
+    if (mouse && !mouse->empty()) {
+        ReportFailedWrites(ctx, mouse->names);
+        return kExitFailure;
+    }
     return kExitOk;
 }
 
@@ -124,6 +128,7 @@ const RegisterCommands kProfileCommands{
      [](Context& c, const auto& a) { return checked<importFile, 1, 1>(c, a, "import FILE"); }},
     {{"switch"}, "SLOT [--trace]", "Make a profile the current one, stored and on the mouse",
      "Writes the mouse's active profile as its profile button does (when a mouse is connected).\n"
+     "Exit status 1 when the mouse refuses a report (the profile is switched and stored all the same).\n"
      "  --trace  print each report sent to the mouse in hex",
      [](Context& c, const auto& a) { return switchSlot(c, a); }},
     {{"restore"}, "SLOT|all", "Restore one profile or all five to factory settings and save them",

@@ -26,7 +26,9 @@ void onSignal(int) {
 }
 
 void usage(std::ostream& o) {
-    o << "usage: ornmouse-emu run [--log FILE] [--uhid]   serve an emulated mouse until stopped\n"
+    o << "usage: ornmouse-emu run [--log FILE] [--uhid] [--refuse-write ADDRESS]...\n"
+         "                                                serve an emulated mouse until stopped; it refuses\n"
+         "                                                every write to memory ADDRESS (e.g. 0x0190)\n"
          "       ornmouse-emu press K [--socket PATH]     send input report 7 with key bit K (0..23)\n"
          "       ornmouse-emu profile P [--socket PATH]   switch to profile P (0..4) and send report 8\n"
          "       ornmouse-emu dump FILE [--socket PATH]   write the mouse's memory (65536 bytes) to FILE\n"
@@ -46,9 +48,10 @@ std::vector<std::filesystem::path> runningEmulators() {
     return out;
 }
 
-int parseNumber(const std::string& s, int lo, int hi, const char* what) {
+// base 0 takes 0x... as hexadecimal.
+int parseNumber(const std::string& s, int lo, int hi, const char* what, int base = 10) {
     char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
+    const long v = std::strtol(s.c_str(), &end, base);
     if (s.empty() || *end != '\0' || v < lo || v > hi) {
         std::cerr << "ornmouse-emu: " << what << " must be a number from " << lo << " to " << hi << "\n";
         std::exit(2);
@@ -62,6 +65,8 @@ int run(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--log" && i + 1 < args.size()) {
             o.logFile = args[++i];
+        } else if (args[i] == "--refuse-write" && i + 1 < args.size()) {
+            o.refuseWritesTo.push_back(static_cast<std::uint16_t>(parseNumber(args[++i], 0, 0xFFFF, "ADDRESS", 0)));
         } else if (args[i] == "--uhid") {
             uhid = true;
         } else {

@@ -58,6 +58,8 @@ int EmuMouse::setFeature(std::span<const std::uint8_t> r) {
         case 2: {
             const unsigned address = p1 | p2 << 8;
             const unsigned length = p3 | p4 << 8;
+            if (std::find(refusedWrites_.begin(), refusedWrites_.end(), address) != refusedWrites_.end())
+                return EPIPE;
             const std::size_t n = std::min<std::size_t>({length, size - 8, kMemorySize - address});
             std::copy_n(full.begin() + 8, n, memory_.begin() + address);
             break;

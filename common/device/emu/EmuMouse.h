@@ -37,6 +37,9 @@ public:
     // Values of command 6 and parameter pairs of command 1, in arrival order.
     const std::vector<int>& updateStates() const { return updateStates_; }
     const std::vector<std::array<std::uint8_t, 2>>& profileCommands() const { return profileCommands_; }
+    // From now on a write (command 2) to `address` is refused as a stalled transfer (EPIPE) and
+    // leaves the memory as it was: a mouse that fails one report.
+    void refuseWritesTo(std::uint16_t address) { refusedWrites_.push_back(address); }
 
 private:
     std::array<std::uint8_t, kMemorySize> memory_{};
@@ -48,6 +51,7 @@ private:
     int lift_ = 0;
     std::vector<int> updateStates_;
     std::vector<std::array<std::uint8_t, 2>> profileCommands_;
+    std::vector<std::uint16_t> refusedWrites_;
 };
 
 }  // namespace orn

@@ -35,6 +35,7 @@ EmuServer::EmuServer(Options options) {
     const std::string base = "mouse-" + std::to_string(::getpid()) + "-" + std::to_string(serverCounter++);
     socketPath_ = folder / (base + (options.listed ? kSocketSuffix : kControlSuffix));
     inputSink_ = std::move(options.inputSink);
+    for (const std::uint16_t a : options.refuseWritesTo) mouse_.refuseWritesTo(a);
     // Bound and listening under a hidden name first, then renamed: whoever sees the socket
     // appear can connect at once.
     const std::filesystem::path temp = folder / ("." + base + ".tmp");
@@ -137,6 +138,12 @@ void EmuServer::run() {
 }
 
 void EmuServer::handle(int fd, std::span<const std::uint8_t> f) {
+    const std::vector<std::uint8_t> reply = answer(f);
+    ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+std::vector<std::uint8_t> EmuServer::answer(std::span<const std::uint8_t> f) {
+    if (f.empty()) return {};
     std::vector<std::uint8_t> reply{static_cast<std::uint8_t>(f[0] + 0x20)};
     const std::span<const std::uint8_t> body = f.subspan(1);
     std::lock_guard lock(mutex_);
@@ -195,7 +202,7 @@ void EmuServer::handle(int fd, std::span<const std::uint8_t> f) {
         }
         default: putI32(reply, EPROTO); break;
     }
-    ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return reply;
 }
 
 void EmuServer::sendInput(std::span<const std::uint8_t> report) {

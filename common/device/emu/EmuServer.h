@@ -25,6 +25,8 @@ public:
         bool listed = true;
         // Where input reports go besides the socket's clients (called under the server's lock).
         std::function<void(std::span<const std::uint8_t>)> inputSink;
+        // Memory addresses whose writes the mouse refuses (see EmuMouse::refuseWritesTo).
+        std::vector<std::uint16_t> refuseWritesTo;
     };
     // Creates and publishes the socket. Throws std::runtime_error naming the socket on failure.
     explicit EmuServer(Options options);
@@ -49,6 +51,10 @@ public:
         std::lock_guard lock(mutex_);
         log(kind, bytes);
     }
+
+    // The reply to one request frame of the wire, as a client receives it (input reports the
+    // request causes go to the clients). Thread-safe.
+    std::vector<std::uint8_t> answer(std::span<const std::uint8_t> frame);
 
     // Sends an input report (byte 0 = ID) to every client. Thread-safe.
     void sendInput(std::span<const std::uint8_t> report);

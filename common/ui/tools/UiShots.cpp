@@ -3,6 +3,7 @@
 // Used by scripts/screenshots; runs on any Qt platform (xcb under Xvfb, or offscreen).
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 #include "common/ui/SkinStyle.h"
 #include "common/ui/SkinPaths.h"
@@ -18,6 +20,10 @@
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
+#include "macros/TFrmCombo.h"
+#include "macros/TFrmCreat.h"
+#include "macros/TFrmFire.h"
+#include "macros/TFrmSingleKey.h"
 
 using namespace orn::ui;
 
@@ -125,6 +131,32 @@ bool shootLanguage(const QString& languageId, const QString& folder) {
     ShowWarningDialog2(Translate(QStringLiteral("Reset This Profile")),
                        Translate(QStringLiteral("Are you sure you want to reset this profile ?")),
                        Translate(QStringLiteral("Reset the current profile back to factory setting.")), &host.window);
+
+    // The key capture dialogs and the new macro dialog, each with something entered.
+    auto shootModal = [&](const QString& name, std::function<void(QWidget*)> fill) {
+        QTimer::singleShot(50, [&, name, fill] {
+            auto* dialog = qobject_cast<TSkinnedDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            if (fill) fill(dialog);
+            settle();
+            ok &= save(dialog->grab().toImage(), folder + QStringLiteral("/%1-%2.png").arg(name, languageId));
+            dialog->BTNCANCEL->click();
+        });
+    };
+    shootModal(QStringLiteral("single-key-dialog"), nullptr);
+    orn::TSINGLEKEYINFO key{0x41, 0};
+    ShowSingleKeyDialog(key, &host.window);
+    shootModal(QStringLiteral("combo-key-dialog"), nullptr);
+    orn::TCOMBOKEYINFO combo{'C', 0, 0, 0, 2};
+    ShowComboKeyDialog(combo, &host.window);
+    shootModal(QStringLiteral("fire-key-dialog"), nullptr);
+    orn::TADVANCEDFIREKEYINFO fire{0, 0, 0, {0x20, 0}};
+    ShowFireKeyDialog(fire, &host.window);
+    shootModal(QStringLiteral("create-macro-dialog"), [](QWidget* d) {
+        static_cast<TFrmCreat*>(d)->TextboxMacroName->setText(QStringLiteral("Reload and dash"));
+    });
+    QString name;
+    ShowCreateMacroDialog(QStringLiteral("/tmp"), name, &host.window);
 
     // The button function menu opened from a slot holding "Close Window", with "Advanced" open.
     TuiMenuEx menu;

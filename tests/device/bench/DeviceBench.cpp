@@ -112,7 +112,7 @@ int applyBench() {
         for (int i = 0; i < 5; ++i) dm.SetProfileChanged(i, true);
         reports = 0;
         const auto t0 = Clock::now();
-        if (ApplyToDevice({dm, hid, {10, 3, 0}, nullptr}, hooks) != ApplyOutcome::Applied) return 1;
+        if (ApplyToDevice({dm, hid, {10, 3, 0}, nullptr}, hooks).outcome != ApplyOutcome::Applied) return 1;
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     std::printf("apply --all, 30 macros of 59 actions, pauses skipped: %d reports; median %.1f ms, max %.1f ms "

@@ -1,0 +1,130 @@
+// Figures of the configuration program (a benchmark to run by hand, not a test), with the
+// emulated mouse as a process and this program standing in for the monitor:
+//  1. start-up: from starting OrnCfg to its shown window answering a message (the endpoint is
+//     served by the event loop, which runs once the window is shown), over several starts, and
+//     the CPU time the process used until then (the fair figure on a loaded machine);
+//  2. resident memory once shown;
+//  3. idle: CPU and wakeups per thread over 10 s with the window open and still.
+// QT_QPA_PLATFORM from the caller is kept (run under Xvfb for the xcb figures).
+#include "CfgFixture.h"
+#include "../monitor/ChildProcess.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include "common/device/EmuWire.h"
+#include "common/storage/Paths.h"
+#include "common/ui/messaging/WindowChannel.h"
+
+using namespace orn;
+using namespace std::chrono;
+
+namespace {
+
+std::string bin(const char* name) { return (programFolder() / name).string(); }
+
+long cpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream rest(s.substr(s.rfind(')') + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15; ++i) {
+        rest >> f;
+        if (i == 14) utime = std::stol(f);
+        if (i == 15) stime = std::stol(f);
+    }
+    return utime + stime;
+}
+
+std::string statusField(const std::string& file, const std::string& key) {
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(key, 0) == 0) return l.substr(key.size());
+    return {};
+}
+
+std::map<std::string, long> switches(pid_t pid) {
+    std::map<std::string, long> out;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& t : std::filesystem::directory_iterator(task)) {
+        const std::string st = (t.path() / "status").string();
+        const std::string name = statusField(st, "Name:\t") + "/" + t.path().filename().string();
+        out[name] = std::stol(statusField(st, "voluntary_ctxt_switches:\t")) +
+                    std::stol(statusField(st, "nonvoluntary_ctxt_switches:\t"));
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int starts = argc > 1 ? std::atoi(argv[1]) : 10;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    test::CfgHome home;
+    test::Received received;
+    test::ServedEndpoint monitor(
+        LocalEndpoint::Options{std::string(kMonitorClass), std::string(kMonitorCaption), {}, {}},
+        [&](LocalEndpoint&, const WindowMessage&) -> std::int64_t { return 1; });
+    test::ChildProcess mouse({bin("ornmouse-emu"), "run"});
+    test::eventually([&] {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(emuwire::emuSocketFolder(false), ec))
+            if (e.path().extension() == emuwire::kSocketSuffix) return true;
+        return false;
+    });
+
+    std::vector<double> ms, cpu;  // wall time, and the CPU time the process used until then
+    for (int i = 0; i < starts; ++i) {
+        const auto t0 = steady_clock::now();
+        test::ChildProcess cfg({bin("OrnCfg")});
+        std::optional<WindowAddress> w;
+        for (;;) {
+            w = findWindow(kConfigClass, "");
+            if (w && sendMessage(*w, {kMsgReserved1B7E, 0, 0}, 5000)) break;
+            std::this_thread::sleep_for(milliseconds(1));
+            if (steady_clock::now() - t0 > seconds(30)) {
+                std::cout << "OrnCfg did not come up\n";
+                return 1;
+            }
+        }
+        ms.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+        cpu.push_back(1000.0 * double(cpuTicks(cfg.pid())) / double(::sysconf(_SC_CLK_TCK)));
+        const bool last = i + 1 == starts;
+        if (last) {
+            std::this_thread::sleep_for(seconds(3));  // let the start-up settle
+            const std::string status = "/proc/" + std::to_string(cfg.pid()) + "/status";
+            std::cout << "resident memory once shown: VmRSS" << statusField(status, "VmRSS:") << ", RssAnon"
+                      << statusField(status, "RssAnon:") << ", threads " << statusField(status, "Threads:\t")
+                      << "\n";
+            const long hz = ::sysconf(_SC_CLK_TCK);
+            const auto before = switches(cfg.pid());
+            const long c0 = cpuTicks(cfg.pid());
+            const auto w0 = steady_clock::now();
+            std::this_thread::sleep_for(seconds(10));
+            const long c1 = cpuTicks(cfg.pid());
+            const double wall = duration<double>(steady_clock::now() - w0).count();
+            const auto after = switches(cfg.pid());
+            std::cout << "idle OrnCfg over " << wall << " s: CPU " << 100.0 * double(c1 - c0) / double(hz) / wall
+                      << " % (" << (c1 - c0) << " ticks of 1/" << hz << " s)\n  wakeups per thread:\n";
+            for (const auto& [name, n] : after) {
+                const auto b = before.find(name);
+                std::cout << "    " << name << ": " << (n - (b == before.end() ? 0 : b->second)) << "\n";
+            }
+        }
+        postMessage(*w, {kMsgCloseConfig, 0, 0});
+        cfg.waitExit(seconds(20));
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::cout << "CPU time of OrnCfg until then: median " << cpu[cpu.size() / 2] << " ms, min " << cpu.front()
+              << " ms, max " << cpu.back() << " ms\n";
+    std::ifstream load("/proc/loadavg");
+    std::string avg;
+    std::getline(load, avg);
+    std::cout << "load average during the run: " << avg << "\n";
+    std::cout << "start-up to the shown window answering, " << ms.size() << " starts: median " << ms[ms.size() / 2]
+              << " ms, min " << ms.front() << " ms, max " << ms.back() << " ms\n";
+    return 0;
+}

@@ -29,6 +29,7 @@
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/AccessibleNames.h"
+#include "config/MacroManagerPath.h"
 #include "config/ApplySequence.h"
 #include "config/DpiPage.h"
 #include "config/InfoPage.h"
@@ -359,6 +360,10 @@ void TOrnCfgMain::wireButtonFunctionMenu() {
     for (int i = 0; i < kAssignableSlots; ++i) slotButtons[static_cast<std::size_t>(i)] = MainPage->BtnSet[static_cast<std::size_t>(i)];
     m.SetMacroDatabase(FMacroSetClass.get());
     m.AttachSlots(slotButtons);
+    m.OnMacroManager = [this](int slot) {
+        FSelectedButtonIndex = slot;
+        ui::RunMacroManagerPath(*ButtonFunctionMenu, dm_, *FMacroSetClass, slot, this, MacroManagerOpener);
+    };
     MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int) { return ButtonFunctionMenu->CaptionOf(b); };
     RebuildMacroMenu = [this] { ButtonFunctionMenu->RebuildMacroMenu(); };
     RebindButtonMacros = [this] {

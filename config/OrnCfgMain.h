@@ -94,6 +94,8 @@ public:
     std::unique_ptr<TuiMacroSetClass> FMacroSetClass;
     ui::TuiMenuEx* uiMenuEx1 = nullptr;  // the button function menu's
     ui::TButtonFunctionMenu* ButtonFunctionMenu = nullptr;
+    // How "Macro Manager" (1101) opens the macro manager (ShowMacroManager when empty).
+    std::function<int(TuiMacroSetClass&, QString&, bool&, QWidget*)> MacroManagerOpener;
     TuiCommandSetting uiCommandSetting1;
     CfgWindowState& state() { return *state_; }
     const ProgressSequence& progress() const { return progress_; }

@@ -98,27 +98,30 @@ void TuiHook::StopRecordKeyboardComboKey() {
     removeKeyboard();
 }
 
+// A recording starts afresh also without the library: the owner's window may feed it.
 void TuiHook::RecordKeyboardMacroKey() {
     FKeyboardMode = &TuiHook::MacroKeyProc;
-    if (!FDLLLoaded) return;
     FMacroKeyList.Clear();
+    if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::MacroKeyProc, true);
 }
 
 void TuiHook::RecordKeyboardMacroKeyEx() {
     FKeyboardMode = &TuiHook::MacroKeyExProc;
-    if (!FDLLLoaded) return;
     FLastMacroKey = TKBDLLHOOKSTRUCT{};
     FTotalMacroTime = 0;
     FAllKeyState.fill(false);
     FMacroKeyList.Clear();
+    if (!FDLLLoaded) return;
     installKeyboard(&TuiHook::MacroKeyExProc, true);
 }
 
 void TuiHook::StopRecordKeyboardMacroKey() {
+    const bool recording = FKeyboardMode == &TuiHook::MacroKeyExProc || FKeyboardMode == &TuiHook::MacroKeyProc;
     FKeyboardMode = nullptr;
-    if (!FDLLLoaded) return;
-    removeKeyboard();
+    // Without the library a recording the window fed is still handed over.
+    if (!FDLLLoaded && !recording) return;
+    if (FDLLLoaded) removeKeyboard();
     if (OnStopRecordKeyboardMacroKey) OnStopRecordKeyboardMacroKey(FMacroKeyList);
     FMacroKeyList.Clear();
 }

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
 
     const auto emuFolder = root / "rt" / "orn-hidemu";
     std::filesystem::create_directories(emuFolder);
-    EmuServer mouse(EmuServer::Options{emuFolder, {}, true, {}});
+    EmuServer mouse(EmuServer::Options{emuFolder, {}, true, {}, {}});
     mouse.start();
 
     bool ok = true;

@@ -129,3 +129,39 @@ TEST_F(ScriptedHook, PlainMacroRecordsDelaysBetween10And2000Ms) {
                                "1:66:0:B Up", "0:65:0:65 ms", "1:65:1:A Down"}));
     EXPECT_EQ(hook->MacroKeyList().Count(), 7);
 }
+
+TEST(WindowKeyFeed, AWindowFedRecordingIsHandedOverWithoutTheLibrary) {
+    TestLoop loop;
+    ScriptLibrary::get().SetUnavailable(1);
+    HookLibrary::SetLibraryFile(KEYTAP_SCRIPT_PATH);
+    {
+        TuiHook hook(loop);
+        ASSERT_FALSE(hook.DLLLoaded());
+        Strings handedOver;
+        int stops = 0;
+        hook.OnRecordKeyboardMacroKeyEx = [](int, int, int, int, TDateTime, int, const std::string&,
+                                             const std::string&, const TMacroKeyList&) {};
+        hook.OnStopRecordKeyboardMacroKey = [&](const TMacroKeyList& list) {
+            ++stops;
+            for (const auto& item : list)
+                handedOver.push_back(item.Object->FMacroKey.MacroKeyString + " " +
+                                     item.Object->FMacroKey.MacroKeyStateString);
+        };
+        hook.StopRecordKeyboardMacroKeyEx();  // nothing was recording: nothing handed over
+        EXPECT_EQ(stops, 0);
+        hook.RecordKeyboardMacroKeyEx();
+        EXPECT_TRUE(hook.ProcessWindowKey(TKBDLLHOOKSTRUCT{'A', 0x1E, 0, 100, 0}));
+        hook.ProcessWindowKey(TKBDLLHOOKSTRUCT{'A', 0x1E, LLKHF_UP, 180, 0});
+        hook.StopRecordKeyboardMacroKeyEx();
+        EXPECT_EQ(stops, 1);
+        EXPECT_EQ(handedOver, (Strings{"A Down", "80 ms", "A Up"}));
+        // A second recording starts empty.
+        hook.RecordKeyboardMacroKeyEx();
+        hook.ProcessWindowKey(TKBDLLHOOKSTRUCT{'B', 0x30, 0, 400, 0});
+        hook.StopRecordKeyboardMacroKeyEx();
+        EXPECT_EQ(handedOver.back(), "B Down");
+        EXPECT_EQ(handedOver.size(), 4u);
+    }
+    ScriptLibrary::get().SetUnavailable(0);
+    HookLibrary::SetLibraryFile({});
+}

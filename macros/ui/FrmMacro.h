@@ -1,0 +1,145 @@
+// TFrmMacro: the modal "MACRO MANAGER" window over TMacroManagerLogic. It edits the macro set
+// database it is lent, records through its own TuiHook and writes the database only on OK.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+#include "macros/MacroManagerLogic.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+class QPushButton;
+class QFrame;
+
+namespace orn {
+class TuiHook;
+class QtEventLoop;
+}
+
+namespace orn::ui {
+class SkinButton;
+class TuiMenuEx;
+class TCheckImageButton;
+class TWindowKeyCapture;
+
+class TFrmMacro : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmMacro(QWidget* parent = nullptr);
+    ~TFrmMacro() override;
+
+    // Attaches the database (not owned) and fills the macro list.
+    void AttachMacroSet(TuiMacroSetClass& macroSet);
+    // Makes the macro of exactly that name current; false when the set has none.
+    bool SelectMacroByName(const QString& name);
+    QString CurrentMacroName() const;
+
+    bool FCreateFlag = false;
+    QString FMacroPath;
+    bool FCreateByOther = false;
+    // Set at the close when the macros of the set differ from those the window opened with
+    // (also after CANCEL: the edits stay in the database, and buttons must follow them).
+    bool FNeedUpdate = false;
+
+    // Asks the name of a new macro (empty when cancelled). Tests replace it.
+    std::function<QString(QWidget*)> AskNewMacroName;
+
+    TMacroManagerLogic* Logic() { return FLogic.get(); }
+    TuiHook* uiHook1() { return FHook.get(); }
+    TuiMenuEx* uiMenuExMouseEvent = nullptr;
+    TuiMenuEx* uiMenuExMacroList = nullptr;
+
+    QLabel* ImageBack = nullptr;
+    QLabel* LabelTitle = nullptr;
+    SkinButton* BtnMin = nullptr;
+    SkinButton* BtnClose = nullptr;
+    QLineEdit* TextBoxSelectedMacroName = nullptr;
+    QListWidget* ListBoxMacroList = nullptr;
+    QPushButton* IMGMACROLISTSCROLLUP = nullptr;
+    QPushButton* IMGMACROLISTSCROLLDOWN = nullptr;
+    SkinButton* BSBTNNEWMACRO = nullptr;
+    SkinButton* BSBTNDELETEMACRO = nullptr;
+    QListWidget* ListBoxMacroKey = nullptr;
+    QSpinBox* DelayEdit = nullptr;  // binding name "DELAYEDIT"
+    QPushButton* BtnMacroStart = nullptr;
+    QPushButton* BtnMacroStop = nullptr;
+    QLabel* LabelAllDelayTime = nullptr;
+    QLabel* lableTotalActions = nullptr;
+    QWidget* LayoutActionsFull = nullptr;
+    TCheckImageButton* BtnAutoDelay = nullptr;
+    TCheckImageButton* BtnCustomDelay = nullptr;
+    QSpinBox* NumBoxDelay = nullptr;
+    TCheckImageButton* BtnMacroLoop = nullptr;
+    QSpinBox* BoxMacroLoop = nullptr;
+    TCheckImageButton* BTNLOOPRUN = nullptr;
+    SkinButton* BSBTNInsertAction = nullptr;
+    SkinButton* BtnToolDelete = nullptr;
+    SkinButton* BtnToolMoveUp = nullptr;
+    SkinButton* BtnToolMoveDown = nullptr;
+    SkinButton* BtnToolCopy = nullptr;
+    SkinButton* BtnToolCut = nullptr;
+    SkinButton* BtnToolPaste = nullptr;
+    SkinButton* bsbtnMouseEvent = nullptr;
+    SkinButton* BTNOK = nullptr;
+    SkinButton* BTNCANCEL = nullptr;
+
+    // Handlers, public so that the window can be driven like its controls are.
+    void BtnMacroStartStopClick(int tag);
+    void MouseEventMenuClick(int itemId);
+    void MacroListMenuClick(int itemId);
+    bool Recording() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+    void done(int result) override;
+
+private:
+    void buildControls();
+    void assignSkin();
+    void wireHandlers();
+    void fillMacroList();
+    void showMacro();
+    void showActions();
+    void showOptions();
+    void showTotals();
+    void setIdleControls(bool idle);
+    void macroListSelectionChanged();
+    void actionListSelectionChanged();
+    void beginDelayEdit();
+    void applyDelayEdit(int value);
+    void hideDelayEdit();
+    void newMacro();
+    void deleteMacro();
+    void actionTool(TActionTool tool);
+    void recordAfter();
+    void stopRecording();
+    void okClick();
+    void cancelClick();
+    void scrollMacroList(int direction);
+    void beginRename();
+    void endRename(bool apply);
+
+    std::unique_ptr<QtEventLoop> FLoop;
+    std::unique_ptr<TuiHook> FHook;
+    std::unique_ptr<TWindowKeyCapture> FKeyCapture;  // while recording
+    TuiMacroSetClass* FMacroSetClass = nullptr;  // lent by the opener
+    std::vector<TMACROKEYINFO> FOpenedWith;
+    std::unique_ptr<TMacroManagerLogic> FLogic;
+    bool FFilling = false;
+    bool FDelayEditOpen = false;
+    bool FRenaming = false;
+    bool FRenameWarning = false;
+};
+
+// Opens the manager on the database with the proposed macro name. Returns the modal result (1
+// after OK); after OK `macroName` takes the name of the macro current at the close.
+int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate,
+                     QWidget* parent = nullptr);
+
+}  // namespace orn::ui

@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
 
     const auto emuFolder = root / "rt" / "orn-hidemu";
     std::filesystem::create_directories(emuFolder);
-    EmuServer mouse(EmuServer::Options{emuFolder, {}, true, {}, {}});
+    EmuServer::Options emu;
+    emu.folder = emuFolder;
+    EmuServer mouse(emu);
     mouse.start();
 
     bool ok = true;

@@ -113,7 +113,7 @@ TEST_F(Protocol, WriteCPIBlockToDeviceWritesOnlyTheCpiBlock) {
     p->ConfigInfo.ButtonFuncInfo[0].DeviceFunctionCode = 1;  // not sent
     int pumps = 0;
     std::vector<std::chrono::milliseconds> sleeps;
-    WriteCPIBlockToDevice(h, *p, 4, DevicePacing{[&] { ++pumps; }, [&](auto d) { sleeps.push_back(d); }});
+    EXPECT_TRUE(WriteCPIBlockToDevice(h, *p, 4, DevicePacing{[&] { ++pumps; }, [&](auto d) { sleeps.push_back(d); }}).empty());
     EXPECT_EQ(pumps, 2);
     EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(100)}));
     // 42 bytes at 0x044F in report 3: level count, current level, then five 8-byte levels:

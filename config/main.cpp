@@ -1,30 +1,17 @@
 // OrnCfg: the configuration program of the mouse.
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 
 #include "common/storage/DMUnit.h"
 #include "common/storage/StorageError.h"
 #include "common/ui/HookErrorBox.h"
+#include "common/ui/QuitOnSignals.h"
 #include "common/ui/messaging/InstanceLock.h"
 #include "common/ui/messaging/MessagingError.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/OrnCfgMain.h"
-
-namespace {
-int gQuitFd = -1;
-
-void onTerminate(int) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(gQuitFd, &one, sizeof one);
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace orn;
@@ -38,11 +25,7 @@ int main(int argc, char** argv) {
     if (!lock) return 0;  // another configuration program runs; it is not brought forward
 
     QApplication app(argc, argv);
-    gQuitFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    QSocketNotifier quitNotifier(gQuitFd, QSocketNotifier::Read);
-    QObject::connect(&quitNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    std::signal(SIGTERM, onTerminate);
-    std::signal(SIGINT, onTerminate);
+    ui::QuitOnTerminateSignals();
     ui::ShowHookLibraryErrorsInMessageBox();
 
     try {

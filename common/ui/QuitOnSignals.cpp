@@ -1,0 +1,33 @@
+#include "common/ui/QuitOnSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+
+namespace orn::ui {
+
+namespace {
+int gQuitFd = -1;
+
+void onTerminate(int) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gQuitFd, &one, sizeof one);
+}
+}  // namespace
+
+void QuitOnTerminateSignals() {
+    if (gQuitFd >= 0) return;
+    gQuitFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    auto* notifier = new QSocketNotifier(gQuitFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
+                     [] { QCoreApplication::quit(); });
+    std::signal(SIGTERM, onTerminate);
+    std::signal(SIGINT, onTerminate);
+}
+
+}  // namespace orn::ui

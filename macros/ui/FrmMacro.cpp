@@ -702,14 +702,7 @@ void TFrmMacro::BtnMacroStartStopClick(int tag) {
         BtnMacroStart->setChecked(false);  // nothing selected: the button springs back
         return;
     }
-    hideDelayEdit();
-    showActions();
-    FHook->RecordKeyboardMacroKeyEx();
-    // Where the hook library cannot capture (Wayland), the keys this window receives are recorded;
-    // either way they do not act on the controls while recording.
-    FKeyCapture = std::make_unique<TWindowKeyCapture>(this, *FHook);
-    setIdleControls(false);
-    BtnMacroStop->setFocus();
+    beginRecording();
 }
 
 void TFrmMacro::recordAfter() {
@@ -718,6 +711,10 @@ void TFrmMacro::recordAfter() {
         showTotals();  // shows "REACHED MAX" when the macro is full
         return;
     }
+    beginRecording();
+}
+
+void TFrmMacro::beginRecording() {
     hideDelayEdit();
     showActions();
     FHook->RecordKeyboardMacroKeyEx();

@@ -118,6 +118,8 @@ private:
     void deleteMacro();
     void actionTool(TActionTool tool);
     void recordAfter();
+    // The hook and the window key capture record from here on; controls wait until the stop.
+    void beginRecording();
     void stopRecording();
     void okClick();
     void cancelClick();

@@ -28,6 +28,7 @@
 #include "common/records/WideText.h"
 #include "common/storage/AtomicFile.h"
 #include "common/storage/DMUnit.h"
+#include "tests/crash/CrashOptions.h"
 #include "macros/MacroFirstStart.h"
 #include "macros/MacroSetDb.h"
 #include "macros/uiMacroSetClass.h"
@@ -39,15 +40,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TDMOptions optionsFor(const fs::path& dir) {
-    TDMOptions o;
-    o.configFile = dir / "config.ini";
-    o.registryFile = dir / "registry.sqlite3";
-    o.documentsFolder = dir / "docs";
-    o.systemLanguageId = "0409";
-    o.now = [] { return 46000.5; };
-    return o;
-}
+using crashtest::optionsFor;
 
 // ---- the content of round n ----------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "common/storage/DMUnit.h"
+#include "tests/crash/CrashOptions.h"
 #include "common/storage/ProfileIdValue.h"
 
 namespace fs = std::filesystem;
@@ -24,15 +25,7 @@ using namespace orn;
 
 namespace {
 
-TDMOptions optionsFor(const fs::path& dir) {
-    TDMOptions o;
-    o.configFile = dir / "config.ini";
-    o.registryFile = dir / "registry.sqlite3";
-    o.documentsFolder = dir / "docs";
-    o.systemLanguageId = "0409";
-    o.now = [] { return 46000.5; };
-    return o;
-}
+using crashtest::optionsFor;
 
 // The configuration side's write number, kept in the profile's macro list (stored verbatim).
 void putCount(TMouseProfileInfo& p, std::uint32_t n) { std::memcpy(&p.MacroKeyInfoList, &n, 4); }

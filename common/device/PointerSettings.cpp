@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace orn {
 
@@ -155,6 +157,9 @@ class CompositeSink : public DesktopSettingsSink {
 public:
     std::vector<std::unique_ptr<DesktopSettingsSink>> sinks;
     PointerSettingsNote note;
+    // Chooses the sinks at the first setting, in the thread that applies: looking for GNOME loads
+    // GIO, which the caller's thread should not wait for.
+    std::function<void(CompositeSink&)> choose;
 
     bool setMouseAcceleration(const AccelerationPreset& p) override {
         return told(each([&](DesktopSettingsSink& s) { return s.setMouseAcceleration(p); }), "the acceleration");
@@ -171,6 +176,7 @@ public:
 private:
     template <class F>
     bool each(F f) {
+        if (choose) std::exchange(choose, nullptr)(*this);
         bool taken = false;
         for (auto& s : sinks) taken = f(*s) || taken;
         return taken;
@@ -215,9 +221,11 @@ std::array<int, 3> xPointerControl(int speed, const AccelerationPreset* p) {
 std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink(PointerSettingsNote note) {
     auto c = std::make_shared<CompositeSink>();
     c->note = std::move(note);
-    if (GnomeSink::available()) c->sinks.push_back(std::make_unique<GnomeSink>());
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') c->sinks.push_back(std::make_unique<XPointerSink>());
+    c->choose = [](CompositeSink& self) {
+        if (GnomeSink::available()) self.sinks.push_back(std::make_unique<GnomeSink>());
+        const char* display = std::getenv("DISPLAY");
+        if (display != nullptr && *display != '\0') self.sinks.push_back(std::make_unique<XPointerSink>());
+    };
     return c;
 }
 

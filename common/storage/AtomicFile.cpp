@@ -97,19 +97,50 @@ std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std:
     Fd f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) fail("cannot open", path, errno);
-    std::vector<std::uint8_t> out;
-    std::uint8_t buf[65536];
-    while (out.size() < maxBytes) {
-        const std::size_t want = std::min(sizeof buf, maxBytes - out.size());
-        const ssize_t n = ::read(f.fd, buf, want);
+    // Read straight into a buffer of the file's size; a file that grows meanwhile is still read
+    // to its end (or maxBytes).
+    struct stat st {};
+    std::size_t expected = 0;
+    if (::fstat(f.fd, &st) == 0 && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
+    std::vector<std::uint8_t> out(std::min(expected, maxBytes) + (expected < maxBytes ? 1 : 0));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == out.size()) {
+            if (done >= maxBytes) break;
+            out.resize(std::min(maxBytes, std::max<std::size_t>(done * 2, 65536)));
+        }
+        const ssize_t n = ::read(f.fd, out.data() + done, out.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail("cannot read", path, errno);
         }
         if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
+        done += static_cast<std::size_t>(n);
     }
+    out.resize(done);
     return out;
+}
+
+bool fileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != bytes.size())
+        return false;
+    std::uint8_t buf[16384];
+    std::size_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(f.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return done == bytes.size();
+        const auto got = static_cast<std::size_t>(n);
+        if (got > bytes.size() - done || std::memcmp(buf, bytes.data() + done, got) != 0) return false;
+        done += got;
+    }
 }
 
 }  // namespace orn

@@ -141,7 +141,6 @@ void TDM::DataModuleCreate() {
     uiProfileRecordMacroInfo.WriteRecord(FRecordMacroInfo);
     TuiProfile* games[kProfileSlots] = {&uiProfileGame1, &uiProfileGame2, &uiProfileGame3, &uiProfileGame4,
                                         &uiProfileGame5};
-    const std::vector<std::uint8_t> zeros(sizeof(TMouseProfileInfo), 0);
     for (int s = 0; s < kProfileSlots; ++s) {
         FProfileGroup[s] = games[s];
         TuiProfile& c = *games[s];
@@ -152,7 +151,9 @@ void TDM::DataModuleCreate() {
         c.SetFilePath(folder);
         c.SetKeyPath(FOptionsFromConfigFile.ProfileRegFolder);
         c.SetMaxFileLoadSize(sizeof(TMouseProfileInfo));
-        c.Write(zeros.data(), static_cast<int>(zeros.size()));
+        // Zeroed in place: a stored record is then read into the same buffer.
+        c.MemoryStream().assign(sizeof(TMouseProfileInfo), 0);
+        c.SetSize(sizeof(TMouseProfileInfo));
         if (set.StorageKind == 0) {
             if (!c.LoadStreamFromRegistry()) c.RestoreToDefault();
         } else if (set.StorageKind == 1) {
@@ -212,10 +213,8 @@ void TDM::setStoredMark(int slot, bool on) {
 void TDM::saveSlotToRegistry(int s) {
     TuiProfile& c = *FProfileGroup[s];
     bool mark = FProfileChanged[s];
-    if (!mark && c.Store() != nullptr && !c.KeyPath().empty() && !c.FileName().empty()) {
-        const auto before = store_->readRaw(c.KeyPath(), c.FileName(), c.RootKey());
-        mark = !before || *before != c.MemoryStream();
-    }
+    if (!mark && c.Store() != nullptr && !c.KeyPath().empty() && !c.FileName().empty())
+        mark = !store_->holdsBytes(c.KeyPath(), c.FileName(), c.MemoryStream(), c.RootKey());
     if (c.SaveStreamToRegistry() && mark) setStoredMark(s, true);
 }
 

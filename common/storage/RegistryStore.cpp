@@ -23,6 +23,13 @@ namespace {
 // Keys and value names compare case-insensitively for all of Unicode, not only ASCII: rows carry
 // the case-folded form as their identity and the spelling of their first writer for display.
 std::string fold(std::string_view s) {
+    // Plain ASCII folds to lower case, as ICU would fold it.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     const std::u16string in = utf8ToUtf16(s);
     if (in.empty()) return {};
     std::u16string out(in.size() * 3 + 4, u'\0');
@@ -84,11 +91,49 @@ struct RegistryStore::Stmt {
     RegistryStore& store;
     sqlite3_stmt* s = nullptr;
     std::string_view key, name;
+    CachedStatement* cached = nullptr;  // null: prepared for this use only
+    // `sql` must be a literal: its address names the cached statement.
     Stmt(RegistryStore& st, const char* sql, std::string_view k, std::string_view n) : store(st), key(k), name(n) {
-        const int rc = sqlite3_prepare_v2(store.db_, sql, -1, &s, nullptr);
-        if (rc != SQLITE_OK) store.fail("cannot read", key, name, rc);
+        {
+            std::lock_guard lock(store.cacheLock_);
+            auto [it, added] = store.cache_.try_emplace(sql);
+            if (!it->second.inUse && it->second.stmt != nullptr) {
+                cached = &it->second;
+                cached->inUse = true;
+                s = cached->stmt;
+                return;
+            }
+            if (added) {
+                cached = &it->second;
+                cached->inUse = true;
+            }
+        }
+        const int rc = sqlite3_prepare_v3(store.db_, sql, -1, cached ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            release();
+            store.fail("cannot read", key, name, rc);
+        }
+        if (cached) {
+            std::lock_guard lock(store.cacheLock_);
+            cached->stmt = s;
+        }
     }
-    ~Stmt() { sqlite3_finalize(s); }
+    ~Stmt() { release(); }
+    // A kept statement is reset at once: left stepping, it would hold a read of the database open.
+    void release() {
+        if (cached == nullptr) {
+            sqlite3_finalize(s);
+        } else {
+            if (s != nullptr) {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+            std::lock_guard lock(store.cacheLock_);
+            cached->inUse = false;
+        }
+        s = nullptr;
+        cached = nullptr;
+    }
     void text(int i, std::string_view t) {
         check(sqlite3_bind_text64(s, i, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     }
@@ -144,13 +189,18 @@ RegistryStore::RegistryStore(fs::path databaseFile) : file_(std::move(databaseFi
         check.step("cannot read");
         if (sqlite3_column_int(check.s, 0) != 2) exec(kSchema);
     } catch (...) {
+        for (auto& [sql, c] : cache_) sqlite3_finalize(c.stmt);
+        cache_.clear();
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
     }
 }
 
-RegistryStore::~RegistryStore() { sqlite3_close(db_); }
+RegistryStore::~RegistryStore() {
+    for (auto& [sql, c] : cache_) sqlite3_finalize(c.stmt);
+    sqlite3_close(db_);
+}
 
 fs::path RegistryStore::defaultPath() { return configHome() / "orn" / "registry.sqlite3"; }
 
@@ -166,6 +216,16 @@ void RegistryStore::fail(std::string_view action, std::string_view key, std::str
 void RegistryStore::exec(const char* sql, std::string_view key, std::string_view name) {
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) fail("cannot use the database for", key, name, rc);
+}
+
+void RegistryStore::begin(std::string_view key, std::string_view name) {
+    Stmt b(*this, "BEGIN IMMEDIATE;", key, name);
+    b.step("cannot use the database for");
+}
+
+void RegistryStore::commit(std::string_view key, std::string_view name) {
+    Stmt c(*this, "COMMIT;", key, name);
+    c.step("cannot write");
 }
 
 void RegistryStore::ensureKey(RegistryRoot root, const std::string& key, std::string_view name) {
@@ -189,9 +249,9 @@ bool RegistryStore::openKey(std::string_view keyIn, bool create, RegistryRoot ro
     if (key.empty()) return true;
     if (keyExists(key, root)) return true;
     if (!create) return false;
-    exec("BEGIN IMMEDIATE;", key, {});
+    begin(key, {});
     ensureKey(root, key, {});
-    exec("COMMIT;", key, {});
+    commit(key, {});
     return true;
 }
 
@@ -204,20 +264,54 @@ bool RegistryStore::keyExists(std::string_view keyIn, RegistryRoot root) {
     return q.step("cannot read key for");
 }
 
-std::optional<std::pair<RegistryType, std::vector<std::uint8_t>>> RegistryStore::read(RegistryRoot root,
-                                                                                   const std::string& key,
-                                                                                   std::string_view name) {
+// Runs `use(type, bytes)` on the value while its row is current; false when it is missing.
+template <class F>
+bool RegistryStore::withValue(RegistryRoot root, const std::string& key, std::string_view name, F use) {
     Stmt q(*this, "SELECT type, data FROM reg_values WHERE root=?1 AND key_fold=?2 AND name_fold=?3;", key, name);
     q.integer(1, static_cast<long long>(root));
     q.text(2, fold(key));
     q.text(3, fold(name));
-    if (!q.step("cannot read")) return std::nullopt;
+    if (!q.step("cannot read")) return false;
     const auto type = static_cast<RegistryType>(sqlite3_column_int(q.s, 0));
     const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(q.s, 1));
     const int n = sqlite3_column_bytes(q.s, 1);
-    std::vector<std::uint8_t> data;
-    if (p && n > 0) data.assign(p, p + n);
-    return std::make_pair(type, std::move(data));
+    use(type, p && n > 0 ? std::span(p, static_cast<std::size_t>(n)) : std::span<const std::uint8_t>());
+    return true;
+}
+
+std::optional<std::pair<RegistryType, std::vector<std::uint8_t>>> RegistryStore::read(RegistryRoot root,
+                                                                                   const std::string& key,
+                                                                                   std::string_view name) {
+    std::optional<std::pair<RegistryType, std::vector<std::uint8_t>>> out;
+    withValue(root, key, name, [&](RegistryType type, std::span<const std::uint8_t> bytes) {
+        out.emplace(type, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    });
+    return out;
+}
+
+bool RegistryStore::readBinaryInto(std::string_view keyIn, std::string_view name, std::vector<std::uint8_t>& out,
+                                   RegistryRoot root) {
+    const std::string key = normaliseRegistryKey(keyIn);
+    std::optional<RegistryType> other;
+    const bool found = withValue(root, key, name, [&](RegistryType type, std::span<const std::uint8_t> bytes) {
+        if (type == RegistryType::Binary)
+            out.assign(bytes.begin(), bytes.end());
+        else
+            other = type;
+    });
+    if (other)
+        throw StorageError("registry database \"" + file_.string() + "\": value " + quoted(key, name) + " is " +
+                           std::string(registryTypeName(*other)) + ", not REG_BINARY");
+    return found;
+}
+
+bool RegistryStore::holdsBytes(std::string_view keyIn, std::string_view name, std::span<const std::uint8_t> bytes,
+                               RegistryRoot root) {
+    bool same = false;
+    withValue(root, normaliseRegistryKey(keyIn), name, [&](RegistryType, std::span<const std::uint8_t> stored) {
+        same = std::equal(stored.begin(), stored.end(), bytes.begin(), bytes.end());
+    });
+    return same;
 }
 
 bool RegistryStore::valueExists(std::string_view key, std::string_view name, RegistryRoot root) {
@@ -271,7 +365,7 @@ void RegistryStore::write(RegistryRoot root, std::string_view keyIn, std::string
         throw StorageError("registry database \"" + file_.string() + "\": value " + quoted(key, name) + " of " +
                            std::to_string(bytes.size()) + " bytes is larger than the " +
                            std::to_string(kMaxValueBytes) + " bytes a value may hold");
-    exec("BEGIN IMMEDIATE;", key, name);
+    begin(key, name);
     if (!key.empty()) ensureKey(root, key, name);
     {
         Stmt up(*this,
@@ -286,8 +380,7 @@ void RegistryStore::write(RegistryRoot root, std::string_view keyIn, std::string
         up.blob(6, bytes);
         up.step("cannot write");
     }
-    const int rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) fail("cannot write", key, name, rc);
+    commit(key, name);
 }
 
 void RegistryStore::writeBinary(std::string_view key, std::string_view name, std::span<const std::uint8_t> bytes,

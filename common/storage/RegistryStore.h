@@ -12,13 +12,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace orn {
 
@@ -83,6 +86,13 @@ public:
     // The raw bytes of a value of any type (a DWORD as 4 little-endian bytes).
     std::optional<std::vector<std::uint8_t>> readRaw(std::string_view key, std::string_view name,
                                                      RegistryRoot root = RegistryRoot::CurrentUser);
+    // readBinary into `out`, reusing its storage (records are large, and a fresh buffer for each
+    // read costs more than the read). False, with `out` untouched, when the value is missing.
+    bool readBinaryInto(std::string_view key, std::string_view name, std::vector<std::uint8_t>& out,
+                        RegistryRoot root = RegistryRoot::CurrentUser);
+    // Whether the value exists and its raw bytes are exactly `bytes`, without copying them out.
+    bool holdsBytes(std::string_view key, std::string_view name, std::span<const std::uint8_t> bytes,
+                    RegistryRoot root = RegistryRoot::CurrentUser);
 
     // Creates the key when missing and replaces the value (whatever its previous type), in one
     // transaction.
@@ -103,8 +113,16 @@ public:
 
 private:
     struct Stmt;
+    // Statements are prepared once per store and kept; one in use elsewhere (another thread, a
+    // nested call) is not shared: the second user prepares its own.
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
     [[noreturn]] void fail(std::string_view action, std::string_view key, std::string_view name, int rc);
     void exec(const char* sql, std::string_view key = {}, std::string_view name = {});
+    void begin(std::string_view key, std::string_view name);
+    void commit(std::string_view key, std::string_view name);
     void write(RegistryRoot root, std::string_view key, std::string_view name, RegistryType type,
                std::span<const std::uint8_t> bytes);
     void ensureKey(RegistryRoot root, const std::string& key, std::string_view name);
@@ -112,8 +130,13 @@ private:
                                                                          const std::string& key,
                                                                          std::string_view name);
 
+    template <class F>
+    bool withValue(RegistryRoot root, const std::string& key, std::string_view name, F use);
+
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
+    std::mutex cacheLock_;
+    std::unordered_map<const char*, CachedStatement> cache_;  // keyed by the SQL literal
 };
 
 // Normalised form of a key path: '/'-free, no leading, trailing or doubled '\'.

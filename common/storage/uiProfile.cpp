@@ -30,15 +30,7 @@ namespace {
 // Every apply rewrites all five mirror files; rewriting one that already holds these bytes would
 // only cost a flush to disk, so such a file is left as it is.
 void writeIfChanged(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec) && fs::file_size(path, ec) == bytes.size() && !ec) {
-        try {
-            if (readWholeFile(path) == bytes) return;
-        } catch (const std::exception&) {
-            // unreadable: replace it
-        }
-    }
-    writeFileAtomically(path, bytes);
+    if (!fileHoldsBytes(path, bytes)) writeFileAtomically(path, bytes);  // unreadable: replaced too
 }
 }  // namespace
 
@@ -102,9 +94,7 @@ bool TuiProfile::LoadStreamFromRegistry() {
     if (!proceed(OnBeforeLoadFromRegistry)) return false;
     if (!registryUsable()) return false;
     if (!store_->openKey(FKeyPath, true, FRootKey)) return false;
-    auto bytes = store_->readBinary(FKeyPath, FFileName, FRootKey);
-    if (!bytes) return false;
-    FMemoryStream = std::move(*bytes);
+    if (!store_->readBinaryInto(FKeyPath, FFileName, FMemoryStream, FRootKey)) return false;
     if (OnAfterLoadFromRegistry) OnAfterLoadFromRegistry(FMemoryStream);
     return true;
 }

@@ -31,11 +31,11 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
     if (ec) failOn(ABaseMacrosetDBFile, ec.message());
     bool shortFile = false;
     if (exists) {
-        // Only the image is used, so a longer file is not read past it.
-        const std::vector<std::uint8_t> bytes = readFilePrefix(ABaseMacrosetDBFile, kMacroSetDbSize);
-        if (bytes.size() >= kMacroSetDbSize) {
-            auto image = std::make_unique<TuiMacroSetDb>();
-            std::memcpy(image.get(), bytes.data(), kMacroSetDbSize);
+        // Only the image is used, so a longer file is not read past it. It is read straight into
+        // a fresh image: the image is large, and a copy of it is not free.
+        auto image = std::make_unique_for_overwrite<TuiMacroSetDb>();
+        const auto into = std::span(reinterpret_cast<std::uint8_t*>(image.get()), kMacroSetDbSize);
+        if (readFileInto(ABaseMacrosetDBFile, into) == kMacroSetDbSize) {
             if (auto problem = macroSetDbProblem(*image)) failOn(ABaseMacrosetDBFile, *problem);
             FMacroSetDB = std::move(image);
         } else {
@@ -78,7 +78,9 @@ void TuiMacroSetClass::SaveMacroSetDB() {
         keepShortFile();
         FShortFileIgnored = false;
     }
-    writeFileAtomically(FBaseMacrosetDBFile, bytesOf(*FMacroSetDB));
+    // Every apply saves; an unchanged database is not rewritten (that would only cost a flush).
+    if (!fileHoldsBytes(FBaseMacrosetDBFile, bytesOf(*FMacroSetDB)))
+        writeFileAtomically(FBaseMacrosetDBFile, bytesOf(*FMacroSetDB));
 }
 
 void TuiMacroSetClass::SaveBackMacroSetListToDB() {

@@ -121,6 +121,23 @@ std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std:
     return out;
 }
 
+std::size_t readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> out) {
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) fail("cannot open", path, errno);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(f.fd, out.data() + done, out.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot read", path, errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 bool fileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     Fd f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block

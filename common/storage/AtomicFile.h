@@ -31,6 +31,8 @@ private:
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path);
 // Reads the start of the file, at most maxBytes: a longer file is not read any further.
 std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::size_t maxBytes);
+// Reads the start of the file into `out`; returns how many bytes it holds (at most out.size()).
+std::size_t readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> out);
 // Whether `path` is a regular file holding exactly `bytes`; false too when it cannot be read.
 bool fileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -31,6 +33,30 @@ void syncFolder(const std::filesystem::path& dir) {
     if (d.fd >= 0) ::fsync(d.fd);
 }
 
+// A temporary that a killed writer left behind: ".NAME." and mkstemp's six characters, untouched
+// for longer than any write takes. A younger one may belong to a writer that is still running.
+constexpr std::chrono::minutes kStaleTemporaryAge{10};
+
+bool isTemporaryOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix)) return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+void removeStaleTemporaries(const std::filesystem::path& dir, const std::string& name) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!isTemporaryOf(entry, name)) continue;
+        std::error_code e;
+        if (!it->is_regular_file(e) || it->is_symlink(e)) continue;
+        const auto written = it->last_write_time(e);
+        if (!e && now - written > kStaleTemporaryAge) std::filesystem::remove(it->path(), e);
+    }
+}
+
 // Folders whose flush a FolderSyncBatch on this thread has deferred; null when none is active.
 thread_local std::vector<std::filesystem::path>* deferredFolders = nullptr;
 }  // namespace
@@ -51,6 +77,7 @@ FolderSyncBatch::~FolderSyncBatch() {
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
+    removeStaleTemporaries(dir, path.filename().string());
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     Fd f;
     f.fd = ::mkstemp(tmpl.data());

@@ -10,7 +10,8 @@ namespace orn {
 
 // Replaces `path` atomically: a temporary file in the same folder is written, flushed to disk and
 // renamed over the target, so a crash leaves the old file or the new one, never a torn one. The
-// folder must exist. Throws StorageError naming the file.
+// folder must exist. Throws StorageError naming the file. Temporaries of the same file that a
+// killed writer left behind (untouched for ten minutes) are removed first.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // While an instance lives on this thread, writeFileAtomically leaves the flush of each folder

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/storage/AtomicFile.h"
 #include "common/storage/StorageError.h"
@@ -74,6 +76,42 @@ TEST(RegistryStore, BinaryAndDwordRoundTripIncludingEmptyValues) {
     EXPECT_EQ(s.readRaw("k", "d"), (std::vector<std::uint8_t>{0xD4, 0xC3, 0xB2, 0xA1}));
     EXPECT_FALSE(s.readBinary("k", "missing").has_value());
     EXPECT_FALSE(s.readDword("nokey", "d").has_value());
+}
+
+// Statements are kept between calls: a kept read must not pin an old view of the database.
+TEST(RegistryStore, EveryReadSeesTheNewestWriteOfAnotherConnection) {
+    TempHome home;
+    RegistryStore a(home.db()), b(home.db());
+    const std::vector<std::uint8_t> one(5000, 1), two(5000, 2);
+    b.writeBinary("k", "v", one);
+    std::vector<std::uint8_t> into;
+    for (const auto& want : {one, two, one}) {
+        b.writeBinary("k", "v", want);
+        EXPECT_EQ(a.readBinary("k", "v"), want);
+        ASSERT_TRUE(a.readBinaryInto("k", "v", into));
+        EXPECT_EQ(into, want);
+        EXPECT_TRUE(a.holdsBytes("k", "v", want));
+        EXPECT_FALSE(a.holdsBytes("k", "v", want == one ? two : one));
+    }
+    EXPECT_FALSE(a.holdsBytes("k", "missing", one));
+    EXPECT_FALSE(a.readBinaryInto("k", "missing", into));
+    EXPECT_EQ(into, one);  // untouched
+}
+
+// The apply saves every record each time; a record that did not change must not grow the log.
+TEST(RegistryStore, RewritingTheStoredBytesWritesNothing) {
+    TempHome home;
+    RegistryStore s(home.db());
+    const std::vector<std::uint8_t> bytes(20000, 7);
+    s.writeBinary("k", "v", bytes);
+    const auto wal = home.db().string() + "-wal";
+    const auto before = std::filesystem::file_size(wal);
+    for (int i = 0; i < 5; ++i) s.writeBinary("K", "V", bytes);
+    EXPECT_EQ(std::filesystem::file_size(wal), before);
+    s.writeDword("k", "d", 1);
+    s.writeBinary("k", "d", std::vector<std::uint8_t>{1, 0, 0, 0});  // same bytes, other type
+    EXPECT_EQ(s.valueInfo("k", "d")->type, RegistryType::Binary);
+    EXPECT_GT(std::filesystem::file_size(wal), before);
 }
 
 TEST(RegistryStore, WrongTypeIsAnErrorNamingFileAndValue) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <set>
+#include <string>
+
 #include "common/storage/AtomicFile.h"
 #include "tests/storage/TempHome.h"
 
@@ -186,6 +190,27 @@ TEST_F(TuiProfileTest, FileSaveReplacesAtomicallyLeavingNoTemporaries) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(home.docs())) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+// A writer killed between creating its temporary and renaming it leaves the temporary behind;
+// the next write of the same file clears those that are old, and only those.
+TEST(AtomicFile, NextWriteRemovesStaleTemporariesOfTheSameFile) {
+    TempHome home;
+    const auto dir = home.docs();
+    const auto touch = [&](const std::string& name, std::chrono::minutes age) {
+        writeFileAtomically(dir / name, std::vector<std::uint8_t>{1});
+        std::filesystem::last_write_time(dir / name, std::filesystem::file_time_type::clock::now() - age);
+    };
+    touch(".Profile1.gpf.a1B2c3", std::chrono::minutes(11));  // stale: removed
+    touch(".Profile1.gpf.Zz9yX8", std::chrono::minutes(1));   // a running writer's: kept
+    touch(".Profile2.gpf.a1B2c3", std::chrono::minutes(60));  // another file's: kept
+    touch(".Profile1.gpf.bak", std::chrono::minutes(60));     // not a temporary: kept
+    touch(".Profile1.gpf.a1B2c3d", std::chrono::minutes(60)); // not a temporary: kept
+    writeFileAtomically(dir / "Profile1.gpf", std::vector<std::uint8_t>{2});
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Profile1.gpf", ".Profile1.gpf.Zz9yX8", ".Profile2.gpf.a1B2c3",
+                                           ".Profile1.gpf.bak", ".Profile1.gpf.a1B2c3d"}));
 }
 
 TEST_F(TuiProfileTest, RestoreWithoutHandlerDoesNothing) {

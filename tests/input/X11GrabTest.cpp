@@ -101,7 +101,8 @@ TEST_F(Grab, HostThatStopsDispatchingLosesTheGrabAndKeysStillArrive) {
         std::chrono::steady_clock::now() - typed);
     EXPECT_EQ(receiver.got, (Strings{"d down", "d up"}));
     EXPECT_GE(waited.count(), kKeytapDispatchBoundMs - 50);  // the host had its time first
-    EXPECT_EQ(grabbed(), 0);
+    // The waiting keys go out just before the grab does, so the ungrab may trail "d up" a little.
+    EXPECT_TRUE(until(nullptr, receiver, [&] { return grabbed() == 0; }));
     stroke(XK_e);  // no grab any more: straight to the desktop
     EXPECT_TRUE(until(nullptr, receiver, [&] { return receiver.has("e up"); }));
     EXPECT_EQ(recorded, 0);

@@ -21,9 +21,12 @@ std::span<const std::uint8_t> bytesOf(const TuiMacroSetDb& db) {
 }
 }  // namespace
 
-TuiMacroSetClass::TuiMacroSetClass()
-    : FMacroSetDB(std::make_unique<TuiMacroSetDb>()),
-      FCurrentMacroClass(std::make_unique<TuiMacroClass>()) {}
+TuiMacroSetClass::TuiMacroSetClass() : FCurrentMacroClass(std::make_unique<TuiMacroClass>()) {}
+
+TuiMacroSetDb& TuiMacroSetClass::image() const {
+    if (!FMacroSetDB) FMacroSetDB = std::make_unique<TuiMacroSetDb>();
+    return *FMacroSetDB;
+}
 
 void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacrosetDBFile) {
     std::error_code ec;
@@ -33,23 +36,23 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
     if (exists) {
         // Only the image is used, so a longer file is not read past it. It is read straight into
         // a fresh image: the image is large, and a copy of it is not free.
-        auto image = std::make_unique_for_overwrite<TuiMacroSetDb>();
-        const auto into = std::span(reinterpret_cast<std::uint8_t*>(image.get()), kMacroSetDbSize);
+        auto loaded = std::make_unique_for_overwrite<TuiMacroSetDb>();
+        const auto into = std::span(reinterpret_cast<std::uint8_t*>(loaded.get()), kMacroSetDbSize);
         if (readFileInto(ABaseMacrosetDBFile, into) == kMacroSetDbSize) {
-            if (auto problem = macroSetDbProblem(*image)) failOn(ABaseMacrosetDBFile, *problem);
-            FMacroSetDB = std::move(image);
+            if (auto problem = macroSetDbProblem(*loaded)) failOn(ABaseMacrosetDBFile, *problem);
+            FMacroSetDB = std::move(loaded);
         } else {
             shortFile = true;  // the image stays as it was
         }
     } else {
-        auto image = std::make_unique<TuiMacroSetDb>();
-        writeFileAtomically(ABaseMacrosetDBFile, bytesOf(*image));
-        FMacroSetDB = std::move(image);
+        auto empty = std::make_unique<TuiMacroSetDb>();
+        writeFileAtomically(ABaseMacrosetDBFile, bytesOf(*empty));
+        FMacroSetDB = std::move(empty);
     }
     FBaseMacrosetDBFile = ABaseMacrosetDBFile;
     FShortFileIgnored = shortFile;
-    FMacroSetList.assign(FMacroSetDB->MacroSetArrays,
-                         FMacroSetDB->MacroSetArrays + FMacroSetDB->MacroSetArrayCount);
+    const TuiMacroSetDb& db = image();
+    FMacroSetList.assign(db.MacroSetArrays, db.MacroSetArrays + db.MacroSetArrayCount);
     // The sets were replaced; no old set stays current.
     SwitchToMacroSet(-1);
 }
@@ -79,8 +82,8 @@ void TuiMacroSetClass::SaveMacroSetDB() {
         FShortFileIgnored = false;
     }
     // Every apply saves; an unchanged database is not rewritten (that would only cost a flush).
-    if (!fileHoldsBytes(FBaseMacrosetDBFile, bytesOf(*FMacroSetDB)))
-        writeFileAtomically(FBaseMacrosetDBFile, bytesOf(*FMacroSetDB));
+    if (!fileHoldsBytes(FBaseMacrosetDBFile, bytesOf(image())))
+        writeFileAtomically(FBaseMacrosetDBFile, bytesOf(image()));
 }
 
 void TuiMacroSetClass::SaveBackMacroSetListToDB() {
@@ -88,8 +91,9 @@ void TuiMacroSetClass::SaveBackMacroSetListToDB() {
         failOn(FBaseMacrosetDBFile, std::to_string(GetMacroSetCount()) + " macro sets, at most " +
                                         std::to_string(kMacroSetsMax) + " fit");
     }
-    FMacroSetDB->MacroSetArrayCount = static_cast<Word>(GetMacroSetCount());
-    std::copy(FMacroSetList.begin(), FMacroSetList.end(), FMacroSetDB->MacroSetArrays);
+    TuiMacroSetDb& db = image();
+    db.MacroSetArrayCount = static_cast<Word>(GetMacroSetCount());
+    std::copy(FMacroSetList.begin(), FMacroSetList.end(), db.MacroSetArrays);
 }
 
 void TuiMacroSetClass::SaveBackCurrentMacroClassDataToCurrentMacroList() {

@@ -61,15 +61,17 @@ public:
     TuiMacroClass& CurrentMacroClass() { return *FCurrentMacroClass; }
     const TuiMacroClass& CurrentMacroClass() const { return *FCurrentMacroClass; }
     const std::filesystem::path& MacroSetDBFile() const { return FBaseMacrosetDBFile; }
-    const TuiMacroSetDb& MacroSetDB() const { return *FMacroSetDB; }
+    const TuiMacroSetDb& MacroSetDB() const { return image(); }
 
 private:
     bool validSet(int i) const { return i >= 0 && i < GetMacroSetCount(); }
     void keepShortFile();
+    // The empty image is made only when wanted: a load replaces it, and it is large.
+    TuiMacroSetDb& image() const;
 
     std::filesystem::path FBaseMacrosetDBFile;
     std::filesystem::path FBaseDirectory;
-    std::unique_ptr<TuiMacroSetDb> FMacroSetDB;
+    mutable std::unique_ptr<TuiMacroSetDb> FMacroSetDB;
     std::vector<TuiMacroListOfMacroSet> FMacroSetList;
     // No set is current until one is switched to, so that an edit made before cannot be folded
     // into whichever set happens to be first.

@@ -120,29 +120,38 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
     return readFilePrefix(path, std::numeric_limits<std::size_t>::max());
 }
 
-std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::size_t maxBytes) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) fail("cannot open", path, errno);
-    // Read straight into a buffer of the file's size; a file that grows meanwhile is still read
-    // to its end (or maxBytes).
-    struct stat st {};
-    std::size_t expected = 0;
-    if (::fstat(f.fd, &st) == 0 && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
-    std::vector<std::uint8_t> out(std::min(expected, maxBytes) + (expected < maxBytes ? 1 : 0));
+namespace {
+// Reads until `want` bytes are in or the file ends; returns how many came.
+std::size_t readUpTo(int fd, const std::filesystem::path& path, std::uint8_t* into, std::size_t want) {
     std::size_t done = 0;
-    for (;;) {
-        if (done == out.size()) {
-            if (done >= maxBytes) break;
-            out.resize(std::min(maxBytes, std::max<std::size_t>(done * 2, 65536)));
-        }
-        const ssize_t n = ::read(f.fd, out.data() + done, out.size() - done);
+    while (done < want) {
+        const ssize_t n = ::read(fd, into + done, want - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail("cannot read", path, errno);
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+}  // namespace
+
+std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::size_t maxBytes) {
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) fail("cannot open", path, errno);
+    // Read straight into a buffer of the file's size (one byte more sees its end at once); a file
+    // that grows meanwhile is still read to its end or maxBytes.
+    struct stat st {};
+    std::size_t expected = 0;
+    if (::fstat(f.fd, &st) == 0 && st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
+    std::vector<std::uint8_t> out(std::min(expected, maxBytes) + (expected < maxBytes ? 1 : 0));
+    std::size_t done = 0;
+    for (;;) {
+        done += readUpTo(f.fd, path, out.data() + done, out.size() - done);
+        if (done < out.size() || done >= maxBytes) break;
+        out.resize(std::min(maxBytes, std::max<std::size_t>(done * 2, 65536)));
     }
     out.resize(done);
     return out;
@@ -152,17 +161,7 @@ std::size_t readFileInto(const std::filesystem::path& path, std::span<std::uint8
     Fd f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) fail("cannot open", path, errno);
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(f.fd, out.data() + done, out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot read", path, errno);
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return readUpTo(f.fd, path, out.data(), out.size());
 }
 
 bool fileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {

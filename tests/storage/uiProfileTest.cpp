@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <set>
 #include <string>
 
 #include "common/storage/AtomicFile.h"
+#include "common/storage/StorageError.h"
 #include "tests/storage/TempHome.h"
 
 namespace orn {
@@ -211,6 +214,29 @@ TEST(AtomicFile, NextWriteRemovesStaleTemporariesOfTheSameFile) {
     for (const auto& e : std::filesystem::directory_iterator(dir)) left.insert(e.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{"Profile1.gpf", ".Profile1.gpf.Zz9yX8", ".Profile2.gpf.a1B2c3",
                                            ".Profile1.gpf.bak", ".Profile1.gpf.a1B2c3d"}));
+}
+
+TEST(AtomicFile, PrefixReadsStopAtTheLimitOrTheEnd) {
+    TempHome home;
+    const auto file = home.docs() / "f";
+    const std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+    for (const std::size_t size : {0u, 1u, 65536u, 65537u, 200000u}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+        writeFileAtomically(file, bytes);
+        for (const std::size_t limit : {std::size_t{0}, std::size_t{10}, size, size + 1, unlimited}) {
+            const std::size_t want = std::min(size, limit);
+            EXPECT_EQ(readFilePrefix(file, limit), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + want))
+                << size << " bytes, limit " << limit;
+        }
+        std::vector<std::uint8_t> into(70000, 0xEE);
+        EXPECT_EQ(readFileInto(file, into), std::min<std::size_t>(size, into.size()));
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + std::min<std::size_t>(size, into.size()), into.begin()));
+    }
+    // A file whose size the kernel does not tell is read to its end all the same.
+    const auto status = readWholeFile("/proc/self/status");
+    EXPECT_NE(std::string(status.begin(), status.end()).find("VmRSS"), std::string::npos);
+    EXPECT_THROW(readFilePrefix(home.docs() / "missing", 10), StorageError);
 }
 
 TEST_F(TuiProfileTest, RestoreWithoutHandlerDoesNothing) {

@@ -318,3 +318,22 @@ TEST_F(DbFixture, FirstStartThroughTheProfileManagerUsesItsMacroFolder) {
     EXPECT_EQ(std::filesystem::file_size(expected), kMacroSetDbSize);
     EXPECT_EQ(db.CurrentMacroSetName(), u"DefaultMacroSet");
 }
+
+// Every apply saves the database; a save that changes nothing leaves the file alone (no new file,
+// no flush), and the next real change still lands.
+TEST_F(DbFixture, SavingAnUnchangedDatabaseLeavesTheFileAlone) {
+    TuiMacroSetClass db;
+    ASSERT_TRUE(OpenMacroDatabase(db, file));
+    db.SaveMacroSetDB();
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    db.SaveMacroSetDB();
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // an atomic replacement would bring a new inode
+    ASSERT_TRUE(db.CreateNewMacro(u"Macro3"));
+    db.SaveMacroSetDB();
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(le16(fileBytes(file), 64), 3);
+}

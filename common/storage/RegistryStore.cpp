@@ -365,12 +365,6 @@ void RegistryStore::write(RegistryRoot root, std::string_view keyIn, std::string
         throw StorageError("registry database \"" + file_.string() + "\": value " + quoted(key, name) + " of " +
                            std::to_string(bytes.size()) + " bytes is larger than the " +
                            std::to_string(kMaxValueBytes) + " bytes a value may hold");
-    // Rewriting what is stored would only grow the log and cost a flush at the next checkpoint.
-    bool unchanged = false;
-    withValue(root, key, name, [&](RegistryType stored, std::span<const std::uint8_t> data) {
-        unchanged = stored == type && std::equal(data.begin(), data.end(), bytes.begin(), bytes.end());
-    });
-    if (unchanged) return;
     begin(key, name);
     if (!key.empty()) ensureKey(root, key, name);
     {

@@ -98,22 +98,6 @@ TEST(RegistryStore, EveryReadSeesTheNewestWriteOfAnotherConnection) {
     EXPECT_EQ(into, one);  // untouched
 }
 
-// The apply saves every record each time; a record that did not change must not grow the log.
-TEST(RegistryStore, RewritingTheStoredBytesWritesNothing) {
-    TempHome home;
-    RegistryStore s(home.db());
-    const std::vector<std::uint8_t> bytes(20000, 7);
-    s.writeBinary("k", "v", bytes);
-    const auto wal = home.db().string() + "-wal";
-    const auto before = std::filesystem::file_size(wal);
-    for (int i = 0; i < 5; ++i) s.writeBinary("K", "V", bytes);
-    EXPECT_EQ(std::filesystem::file_size(wal), before);
-    s.writeDword("k", "d", 1);
-    s.writeBinary("k", "d", std::vector<std::uint8_t>{1, 0, 0, 0});  // same bytes, other type
-    EXPECT_EQ(s.valueInfo("k", "d")->type, RegistryType::Binary);
-    EXPECT_GT(std::filesystem::file_size(wal), before);
-}
-
 TEST(RegistryStore, WrongTypeIsAnErrorNamingFileAndValue) {
     TempHome home;
     RegistryStore s(home.db());

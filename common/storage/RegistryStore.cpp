@@ -138,10 +138,11 @@ struct RegistryStore::Stmt {
         check(sqlite3_bind_text64(s, i, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
     }
     void integer(int i, long long v) { check(sqlite3_bind_int64(s, i, v)); }
+    // Not copied: the bytes outlive the statement's use, which ends (reset, bindings cleared)
+    // before the writer returns. A zero-length blob must not bind as NULL.
     void blob(int i, std::span<const std::uint8_t> b) {
-        // A zero-length blob must not bind as NULL.
         check(sqlite3_bind_blob64(s, i, b.empty() ? "" : static_cast<const void*>(b.data()), b.size(),
-                                  SQLITE_TRANSIENT));
+                                  SQLITE_STATIC));
     }
     void check(int rc) {
         if (rc != SQLITE_OK) store.fail("cannot bind", key, name, rc);
@@ -365,6 +366,14 @@ void RegistryStore::write(RegistryRoot root, std::string_view keyIn, std::string
         throw StorageError("registry database \"" + file_.string() + "\": value " + quoted(key, name) + " of " +
                            std::to_string(bytes.size()) + " bytes is larger than the " +
                            std::to_string(kMaxValueBytes) + " bytes a value may hold");
+    // The apply saves every record each time. A value that already holds these bytes is left
+    // alone: no copy of a large record into SQLite, and no wait for the write lock that the
+    // other program may hold.
+    bool unchanged = false;
+    withValue(root, key, name, [&](RegistryType stored, std::span<const std::uint8_t> data) {
+        unchanged = stored == type && std::equal(data.begin(), data.end(), bytes.begin(), bytes.end());
+    });
+    if (unchanged) return;
     begin(key, name);
     if (!key.empty()) ensureKey(root, key, name);
     {

@@ -2,11 +2,14 @@
 #include "common/storage/uiProfile.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,32 @@ TEST(RegistryStore, EveryReadSeesTheNewestWriteOfAnotherConnection) {
     EXPECT_FALSE(a.holdsBytes("k", "missing", one));
     EXPECT_FALSE(a.readBinaryInto("k", "missing", into));
     EXPECT_EQ(into, one);  // untouched
+}
+
+// Saving a record that did not change needs no write lock: while the other program holds one,
+// such a save returns at once, and a real change still waits for the lock.
+TEST(RegistryStore, RewritingTheStoredBytesNeedsNoWriteLock) {
+    TempHome home;
+    RegistryStore s(home.db());
+    const std::vector<std::uint8_t> bytes(20000, 7);
+    s.writeBinary("k", "v", bytes);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(home.db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(s.writeBinary("K", "V", bytes));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    s.writeBinary("k", "v", std::vector<std::uint8_t>(20000, 8));  // waits for the lock, then lands
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(s.readBinary("k", "v"), std::vector<std::uint8_t>(20000, 8));
+    s.writeDword("k", "d", 1);
+    s.writeBinary("k", "d", std::vector<std::uint8_t>{1, 0, 0, 0});  // same bytes, other type
+    EXPECT_EQ(s.valueInfo("k", "d")->type, RegistryType::Binary);
 }
 
 TEST(RegistryStore, WrongTypeIsAnErrorNamingFileAndValue) {

@@ -17,6 +17,7 @@
 #include "common/storage/DMUnit.h"
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/TuiMenuEx.h"
+#include "common/ui/tools/ScreenComposite.h"
 #include "config/MainPage.h"
 #include "config/OrnCfgMain.h"
 
@@ -56,13 +57,7 @@ bool saveMenuOnSlot(TOrnCfgMain& window, const QString& file) {
     QList<QWidget*> layers{&window};
     for (ui::TuiMenuItemsEx* level : {&window.uiMenuEx1->Items(), &window.uiMenuEx1->Items().Items(9)->SubItems()})
         if (level->GetIsMenuOpened()) layers << level->Popup();
-    QRect area;
-    for (QWidget* w : layers) area |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    QImage canvas(area.size(), QImage::Format_ARGB32);
-    canvas.fill(QColor(0x30, 0x30, 0x30));
-    QPainter p(&canvas);
-    for (QWidget* w : layers) p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - area.topLeft(), w->grab());
-    p.end();
+    const QImage canvas = ui::composeOnScreen(layers);
     window.uiMenuEx1->CloseAll();
     if (!canvas.save(file, "PNG")) {
         std::fprintf(stderr, "orn-cfg-shots: cannot write %s\n", qPrintable(file));

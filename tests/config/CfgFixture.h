@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../messaging/EndpointFixture.h"
+#include "../monitor/QtWait.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,6 @@
 #include "config/OrnCfgMain.h"
 
 namespace orn::test {
-
-// Runs the Qt loop until pred() holds; false when it did not within the (generous) bound.
-template <class Pred>
-bool runQtUntil(Pred pred, std::chrono::seconds bound = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 class CfgHome {
 public:

@@ -5,6 +5,7 @@
 //     applied by the sound server, through the monitor's window in this process.
 #include "ChildProcess.h"
 #include "MonitorFixture.h"
+#include "ProcessStats.h"
 
 #include <QApplication>
 
@@ -21,6 +22,9 @@
 #include "monitor/OrnMonMain.h"
 
 using namespace orn;
+using orn::test::cpuTicks;
+using orn::test::statusField;
+using orn::test::switches;
 using namespace std::chrono;
 
 namespace {
@@ -31,39 +35,6 @@ std::optional<std::uint32_t> profileId() {
     return RegistryStore(RegistryStore::defaultPath()).readDword(kProfileIdKey, kProfileIdValueName);
 }
 
-long cpuTicks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream rest(s.substr(s.rfind(')') + 2));
-    std::string f;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15; ++i) {
-        rest >> f;
-        if (i == 14) utime = std::stol(f);
-        if (i == 15) stime = std::stol(f);
-    }
-    return utime + stime;
-}
-
-std::string statusField(const std::string& file, const std::string& key) {
-    std::ifstream in(file);
-    for (std::string l; std::getline(in, l);)
-        if (l.rfind(key, 0) == 0) return l.substr(key.size());
-    return {};
-}
-
-// Thread name -> voluntary + involuntary context switches.
-std::map<std::string, long> switches(pid_t pid) {
-    std::map<std::string, long> out;
-    const std::string task = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& t : std::filesystem::directory_iterator(task)) {
-        const std::string st = (t.path() / "status").string();
-        std::string name = statusField(st, "Name:\t") + "/" + t.path().filename().string();
-        out[name] = std::stol(statusField(st, "voluntary_ctxt_switches:\t")) +
-                    std::stol(statusField(st, "nonvoluntary_ctxt_switches:\t"));
-    }
-    return out;
-}
 
 void idleFigures() {
     test::TempHome home;

@@ -23,6 +23,7 @@
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
+#include "common/ui/tools/ScreenComposite.h"
 #include "macros/TFrmCombo.h"
 #include "macros/TFrmCreat.h"
 #include "macros/TFrmFire.h"
@@ -95,13 +96,7 @@ QImage composeMenuShot(Host& host, TuiMenuEx& menu) {
     QList<QWidget*> layers{&host.window};
     for (TuiMenuItemsEx* level : {&menu.Items(), &menu.Items().Items(8)->SubItems()})
         if (level->GetIsMenuOpened()) layers << level->Popup();
-    QRect area;
-    for (QWidget* w : layers) area |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    QImage canvas(area.size(), QImage::Format_ARGB32);
-    canvas.fill(QColor(0x30, 0x30, 0x30));
-    QPainter p(&canvas);
-    for (QWidget* w : layers) p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - area.topLeft(), w->grab());
-    return canvas;
+    return composeOnScreen(layers);
 }
 
 bool shootLanguage(const QString& languageId, const QString& folder) {

@@ -19,9 +19,6 @@
 #include "common/ui/messaging/WindowChannel.h"
 
 using namespace orn;
-using orn::test::cpuTicks;
-using orn::test::statusField;
-using orn::test::switches;
 using namespace std::chrono;
 
 namespace {
@@ -61,28 +58,12 @@ int main(int argc, char** argv) {
             }
         }
         ms.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
-        cpu.push_back(1000.0 * double(cpuTicks(cfg.pid())) / double(::sysconf(_SC_CLK_TCK)));
+        cpu.push_back(1000.0 * double(test::cpuTicks(cfg.pid())) / double(::sysconf(_SC_CLK_TCK)));
         const bool last = i + 1 == starts;
         if (last) {
             std::this_thread::sleep_for(seconds(3));  // let the start-up settle
-            const std::string status = "/proc/" + std::to_string(cfg.pid()) + "/status";
-            std::cout << "resident memory once shown: VmRSS" << statusField(status, "VmRSS:") << ", RssAnon"
-                      << statusField(status, "RssAnon:") << ", threads " << statusField(status, "Threads:\t")
-                      << "\n";
-            const long hz = ::sysconf(_SC_CLK_TCK);
-            const auto before = switches(cfg.pid());
-            const long c0 = cpuTicks(cfg.pid());
-            const auto w0 = steady_clock::now();
-            std::this_thread::sleep_for(seconds(10));
-            const long c1 = cpuTicks(cfg.pid());
-            const double wall = duration<double>(steady_clock::now() - w0).count();
-            const auto after = switches(cfg.pid());
-            std::cout << "idle OrnCfg over " << wall << " s: CPU " << 100.0 * double(c1 - c0) / double(hz) / wall
-                      << " % (" << (c1 - c0) << " ticks of 1/" << hz << " s)\n  wakeups per thread:\n";
-            for (const auto& [name, n] : after) {
-                const auto b = before.find(name);
-                std::cout << "    " << name << ": " << (n - (b == before.end() ? 0 : b->second)) << "\n";
-            }
+            test::printResident(cfg.pid(), "resident memory once shown: ");
+            test::printIdleFigures(cfg.pid(), "OrnCfg", seconds(10));
         }
         postMessage(*w, {kMsgCloseConfig, 0, 0});
         cfg.waitExit(seconds(20));

@@ -22,9 +22,6 @@
 #include "monitor/OrnMonMain.h"
 
 using namespace orn;
-using orn::test::cpuTicks;
-using orn::test::statusField;
-using orn::test::switches;
 using namespace std::chrono;
 
 namespace {
@@ -52,24 +49,8 @@ void idleFigures() {
         return;
     }
     std::this_thread::sleep_for(seconds(2));  // let start-up settle
-    const long hz = ::sysconf(_SC_CLK_TCK);
-    const auto before = switches(monitor.pid());
-    const long t0 = cpuTicks(monitor.pid());
-    const auto w0 = steady_clock::now();
-    std::this_thread::sleep_for(seconds(10));
-    const long t1 = cpuTicks(monitor.pid());
-    const double wall = duration<double>(steady_clock::now() - w0).count();
-    const auto after = switches(monitor.pid());
-    std::cout << "idle OrnMon over " << wall << " s: CPU " << 100.0 * double(t1 - t0) / double(hz) / wall
-              << " % (" << (t1 - t0) << " ticks of 1/" << hz << " s)\n";
-    std::cout << "  wakeups per thread in that time:\n";
-    for (const auto& [name, n] : after) {
-        const auto b = before.find(name);
-        std::cout << "    " << name << ": " << (n - (b == before.end() ? 0 : b->second)) << "\n";
-    }
-    const std::string status = "/proc/" + std::to_string(monitor.pid()) + "/status";
-    std::cout << "  resident memory: VmRSS" << statusField(status, "VmRSS:") << ", RssAnon"
-              << statusField(status, "RssAnon:") << ", threads " << statusField(status, "Threads:\t") << "\n";
+    test::printIdleFigures(monitor.pid(), "OrnMon", seconds(10));
+    test::printResident(monitor.pid(), "  resident memory: ");
     monitor.terminate();
     monitor.waitExit(seconds(10));
     mouse.terminate();

@@ -3,13 +3,17 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace orn::test {
 
@@ -47,6 +51,31 @@ inline std::map<std::string, long> switches(pid_t pid) {
                     std::stol(statusField(st, "nonvoluntary_ctxt_switches:\t"));
     }
     return out;
+}
+
+// Prints the process's CPU share and each thread's wakeups over `span` of idling.
+inline void printIdleFigures(pid_t pid, const std::string& program, std::chrono::seconds span) {
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    const auto before = switches(pid);
+    const long c0 = cpuTicks(pid);
+    const auto w0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(span);
+    const long c1 = cpuTicks(pid);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    const auto after = switches(pid);
+    std::cout << "idle " << program << " over " << wall << " s: CPU " << 100.0 * double(c1 - c0) / double(hz) / wall
+              << " % (" << (c1 - c0) << " ticks of 1/" << hz << " s)\n  wakeups per thread in that time:\n";
+    for (const auto& [name, n] : after) {
+        const auto b = before.find(name);
+        std::cout << "    " << name << ": " << (n - (b == before.end() ? 0 : b->second)) << "\n";
+    }
+}
+
+// Prints resident memory and thread count after `label`.
+inline void printResident(pid_t pid, const std::string& label) {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    std::cout << label << "VmRSS" << statusField(status, "VmRSS:") << ", RssAnon" << statusField(status, "RssAnon:")
+              << ", threads " << statusField(status, "Threads:\t") << "\n";
 }
 
 }  // namespace orn::test

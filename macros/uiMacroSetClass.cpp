@@ -81,9 +81,7 @@ void TuiMacroSetClass::SaveMacroSetDB() {
         keepShortFile();
         FShortFileIgnored = false;
     }
-    // Every apply saves; an unchanged database is not rewritten (that would only cost a flush).
-    if (!fileHoldsBytes(FBaseMacrosetDBFile, bytesOf(image())))
-        writeFileAtomically(FBaseMacrosetDBFile, bytesOf(image()));
+    writeFileIfChanged(FBaseMacrosetDBFile, bytesOf(image()));  // every apply saves
 }
 
 void TuiMacroSetClass::SaveBackMacroSetListToDB() {

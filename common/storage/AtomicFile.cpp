@@ -164,6 +164,8 @@ std::size_t readFileInto(const std::filesystem::path& path, std::span<std::uint8
     return readUpTo(f.fd, path, out.data(), out.size());
 }
 
+namespace {
+// Whether `path` is a regular file holding exactly `bytes`; false too when it cannot be read.
 bool fileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     Fd f;
     f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
@@ -184,6 +186,11 @@ bool fileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint
         if (got > bytes.size() - done || std::memcmp(buf, bytes.data() + done, got) != 0) return false;
         done += got;
     }
+}
+}  // namespace
+
+void writeFileIfChanged(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    if (!fileHoldsBytes(path, bytes)) writeFileAtomically(path, bytes);
 }
 
 }  // namespace orn

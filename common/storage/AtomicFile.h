@@ -14,6 +14,10 @@ namespace orn {
 // killed writer left behind (untouched for ten minutes) are removed first.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// writeFileAtomically unless `path` already holds exactly `bytes` (rewriting it would only cost a
+// flush to disk); an unreadable file is replaced.
+void writeFileIfChanged(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
 // While an instance lives on this thread, writeFileAtomically leaves the flush of each folder
 // (which makes the rename itself durable) to the instance's end, which flushes every folder once.
 // For a batch of files in one folder: the files stay atomic, the batch costs one folder flush.
@@ -34,7 +38,5 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path);
 std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::size_t maxBytes);
 // Reads the start of the file into `out`; returns how many bytes it holds (at most out.size()).
 std::size_t readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> out);
-// Whether `path` is a regular file holding exactly `bytes`; false too when it cannot be read.
-bool fileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace orn

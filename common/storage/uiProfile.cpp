@@ -26,14 +26,6 @@ bool createFolderOneLevel(const fs::path& folder) {
     return fs::create_directory(f, ec) && !ec;
 }
 
-namespace {
-// Every apply rewrites all five mirror files; rewriting one that already holds these bytes would
-// only cost a flush to disk, so such a file is left as it is.
-void writeIfChanged(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    if (!fileHoldsBytes(path, bytes)) writeFileAtomically(path, bytes);  // unreadable: replaced too
-}
-}  // namespace
-
 TuiProfile::TuiProfile(std::shared_ptr<RegistryStore> store) : store_(std::move(store)) {}
 
 void TuiProfile::SetFilePath(const std::string& v) {
@@ -132,7 +124,7 @@ bool TuiProfile::SaveStreamToFile() {
     if (!proceed(OnBeforeSaveToFile)) return false;
     if (FFilePath.empty()) return false;
     if (FFilePath.back() != '/') FFilePath += '/';
-    writeIfChanged(FFilePath + FFileName, FMemoryStream);
+    writeFileIfChanged(FFilePath + FFileName, FMemoryStream);
     if (OnAfterSaveToFile) OnAfterSaveToFile(FMemoryStream);
     return true;
 }
@@ -140,7 +132,7 @@ bool TuiProfile::SaveStreamToFile() {
 bool TuiProfile::SaveStreamToFile(const fs::path& strFileWithPath) {
     if (!createFolderOneLevel(folderWithSeparator(strFileWithPath))) return false;
     if (!proceed(OnBeforeSaveToFile)) return false;
-    writeIfChanged(strFileWithPath, FMemoryStream);
+    writeFileIfChanged(strFileWithPath, FMemoryStream);
     if (OnAfterSaveToFile) OnAfterSaveToFile(FMemoryStream);
     return true;
 }

@@ -6,9 +6,9 @@
 #include "common/storage/DMUnit.h"
 #include "common/ui/Translate.h"
 #include "common/ui/WarningDialog.h"
-#include "macros/TFrmCombo.h"
-#include "macros/TFrmFire.h"
-#include "macros/TFrmSingleKey.h"
+#include "macros/ui/TFrmCombo.h"
+#include "macros/ui/TFrmFire.h"
+#include "macros/ui/TFrmSingleKey.h"
 
 namespace orn::ui {
 

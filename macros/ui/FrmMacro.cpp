@@ -26,7 +26,7 @@
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
 #include "common/ui/WindowKeyCapture.h"
-#include "macros/TFrmCreat.h"
+#include "macros/ui/TFrmCreat.h"
 #include "macros/ui/ActionItemDelegate.h"
 #include "macros/ui/CheckImageButton.h"
 

@@ -18,7 +18,7 @@
 #include "common/ui/WarningDialog.h"
 #include "config/ApplySequence.h"
 #include "config/ButtonFunctionMenu.h"
-#include "macros/TFrmSingleKey.h"
+#include "macros/ui/TFrmSingleKey.h"
 
 namespace orn::ui {
 namespace {

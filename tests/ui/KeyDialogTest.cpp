@@ -15,10 +15,10 @@
 #include <functional>
 
 #include "common/input/HookLibrary.h"
-#include "macros/TFrmCombo.h"
-#include "macros/TFrmCreat.h"
-#include "macros/TFrmFire.h"
-#include "macros/TFrmSingleKey.h"
+#include "macros/ui/TFrmCombo.h"
+#include "macros/ui/TFrmCreat.h"
+#include "macros/ui/TFrmFire.h"
+#include "macros/ui/TFrmSingleKey.h"
 
 namespace orn::ui {
 namespace {

@@ -24,10 +24,10 @@
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
 #include "common/ui/tools/ScreenComposite.h"
-#include "macros/TFrmCombo.h"
-#include "macros/TFrmCreat.h"
-#include "macros/TFrmFire.h"
-#include "macros/TFrmSingleKey.h"
+#include "macros/ui/TFrmCombo.h"
+#include "macros/ui/TFrmCreat.h"
+#include "macros/ui/TFrmFire.h"
+#include "macros/ui/TFrmSingleKey.h"
 
 using namespace orn::ui;
 

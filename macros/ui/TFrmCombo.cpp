@@ -1,4 +1,4 @@
-#include "macros/TFrmCombo.h"
+#include "macros/ui/TFrmCombo.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "macros/TFrmFire.h"
+#include "macros/ui/TFrmFire.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "macros/TKeyCaptureDialog.h"
+#include "macros/ui/TKeyCaptureDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

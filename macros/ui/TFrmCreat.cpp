@@ -1,4 +1,4 @@
-#include "macros/TFrmCreat.h"
+#include "macros/ui/TFrmCreat.h"
 
 #include <QLabel>
 #include <QLineEdit>

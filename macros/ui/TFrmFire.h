@@ -2,7 +2,7 @@
 // how many shots and the delay between them.
 #pragma once
 
-#include "macros/TKeyCaptureDialog.h"
+#include "macros/ui/TKeyCaptureDialog.h"
 
 class QGroupBox;
 class QRadioButton;

@@ -1,4 +1,4 @@
-#include "macros/TFrmSingleKey.h"
+#include "macros/ui/TFrmSingleKey.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The key combination dialog: modifiers held with one or two keys.
 #pragma once
 
-#include "macros/TKeyCaptureDialog.h"
+#include "macros/ui/TKeyCaptureDialog.h"
 
 namespace orn::ui {
 

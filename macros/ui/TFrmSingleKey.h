@@ -1,7 +1,7 @@
 // The single key dialog: the last key pressed or released while it is open is the key.
 #pragma once
 
-#include "macros/TKeyCaptureDialog.h"
+#include "macros/ui/TKeyCaptureDialog.h"
 
 namespace orn::ui {
 

@@ -94,7 +94,7 @@ TEST_F(OrnctlTest, ExportOfAFreshHomeIsTheSecondFactoryProfile) {
     EXPECT_TRUE(fs::is_directory(home / "Documents" / "Profile" / "Profile1_Macros"));
 }
 
-TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignVersionChangesNothing) {
+TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignOrShortFileChangesNothing) {
     ASSERT_EQ(run({"export", "2", file("p2.gpf")}).code, 0);
     ASSERT_EQ(run({"switch", "4"}).code, 0);
     const RunResult imp = run({"import", file("p2.gpf")});
@@ -104,22 +104,35 @@ TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignVersionChan
     ASSERT_EQ(run({"reg", "get", "HKEY_CURRENT_USER\\software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4")}).code, 0);
     EXPECT_EQ(readWholeFile(file("reg4")), readWholeFile(file("p2.gpf")));
 
-    // 04 01 00 00: another version. Exit 3, the message, nothing changed.
+    // Refused files: exit 3, the message, nothing changed.
     std::vector<std::uint8_t> other = readWholeFile(file("p2.gpf"));
-    other[0] = 0x04;
+    other[0] = 0x04;  // 04 01 00 00: another version
     other[10] = 0xEE;
-    {
-        std::ofstream(file("other.gpf"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    std::vector<std::uint8_t> cut = readWholeFile(file("p2.gpf"));
+    cut[10] = 0xEE;
+    cut.resize(cut.size() - 1);  // the right version, one byte short of a profile
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    } refused[] = {
+        {"other.gpf", other, "Gaming Mouse Profile Version Incorrect!"},
+        {"four.gpf", {0x03, 0x01, 0x00, 0x00}, "shorter than a profile"},
+        {"cut.gpf", cut, "shorter than a profile"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        std::ofstream(file(r.name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size()));
+        const RunResult listBefore = run({"reg", "list"});
+        const RunResult bad = run({"import", file(r.name)});
+        EXPECT_EQ(bad.code, 3);
+        EXPECT_NE(bad.err.find(r.message), std::string::npos) << bad.err;
+        expectOneErrorLine(bad);
+        ASSERT_EQ(run({"reg", "get", "software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4b")}).code, 0);
+        EXPECT_EQ(readWholeFile(file("reg4b")), readWholeFile(file("p2.gpf")));
+        EXPECT_EQ(run({"reg", "list"}).out, listBefore.out);
     }
-    const RunResult listBefore = run({"reg", "list"});
-    const RunResult bad = run({"import", file("other.gpf")});
-    EXPECT_EQ(bad.code, 3);
-    EXPECT_NE(bad.err.find("Gaming Mouse Profile Version Incorrect!"), std::string::npos) << bad.err;
-    expectOneErrorLine(bad);
-    ASSERT_EQ(run({"reg", "get", "software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4b")}).code, 0);
-    EXPECT_EQ(readWholeFile(file("reg4b")), readWholeFile(file("p2.gpf")));
-    EXPECT_EQ(run({"reg", "list"}).out, listBefore.out);
 }
 
 TEST_F(OrnctlTest, SwitchRecordsTheCurrentProfileAndProfileId) {

@@ -4,16 +4,22 @@
 #include "CfgFixture.h"
 
 #include <QAccessible>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <dlfcn.h>
 
 #include <cstring>
 
 #include "common/device/DeviceProtocol.h"
+#include "common/input/HookLibrary.h"
 #include "common/storage/ProfileFiles.h"
 #include "common/ui/TuiMenuEx.h"
 #include "config/ButtonFunctionMenu.h"
 #include "config/DpiPage.h"
 #include "config/MainPage.h"
 #include "config/ProfileFileDialogs.h"
+#include "macros/ui/TFrmFire.h"
 #include "macros/ui/TFrmSingleKey.h"
 #include "macros/MacroFirstStart.h"
 #include "macros/uiMacroSetClass.h"
@@ -22,6 +28,23 @@ namespace orn {
 namespace {
 
 using test::DialogAnswer;
+
+// The scriptable hook library: keys injected as the desktop's hook would report them.
+struct Script {
+    void* handle = ::dlopen(KEYTAP_SCRIPT_PATH, RTLD_NOW | RTLD_LOCAL);
+    int (*Key)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) =
+        reinterpret_cast<decltype(Key)>(::dlsym(handle, "KeytapScriptKey"));
+    int (*Delivered)() = reinterpret_cast<decltype(Delivered)>(::dlsym(handle, "KeytapScriptDelivered"));
+
+    // Presses and releases a key and waits until the hook delivered both.
+    void tap(std::uint32_t vk, std::uint32_t scan) {
+        for (const bool down : {true, false}) {
+            const int before = Delivered();
+            Key(vk, scan, down ? 0u : LLKHF_UP, 1000);
+            test::runQtUntil([&] { return Delivered() > before; }, std::chrono::seconds(5));
+        }
+    }
+};
 
 class WindowKeepsEdits : public test::CfgWindowTest {
 protected:
@@ -177,6 +200,44 @@ TEST_F(WindowKeepsEdits, ProfileSwitchDuringAKeyDialogWaitsAndTheKeyStaysWithIts
                           sizeof(TBUTTONFUNCINFO)),
               0);
     EXPECT_TRUE(window->BtnProfile[2]->isChecked());
+}
+
+// Numbers typed into Fire(times) and Delay(ms) stay numbers: the hook library sees those keys
+// too, but only a key pressed outside the boxes becomes the key to fire.
+TEST_F(WindowKeepsEdits, NumbersTypedIntoTheFireBoxesAreNeverTheFireKey) {
+    static Script script;
+    ASSERT_NE(script.handle, nullptr);
+    HookLibrary::SetLibraryFile(KEYTAP_SCRIPT_PATH);
+    open();
+    bool seen = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<ui::TFrmFire*>(QApplication::activeModalWidget());
+        if (!d || seen) return;
+        seen = true;
+        d->RadioKey->setChecked(true);
+        script.tap(0x4B, 0x25);  // K, with the focus on the dialog: the key to fire
+        d->NumBoxFire->setFocus();
+        script.tap(0x38, 0x09);  // 8 into Fire(times)
+        d->NumBoxFire->setValue(8);
+        d->NumboxDelay->setFocus();
+        script.tap(0x30, 0x0B);  // 0 into Delay(ms)
+        d->NumboxDelay->setValue(100);
+        d->BTNOK->click();
+    });
+    timer.start();
+    ui::TButtonFunctionMenu& menu = *window->ButtonFunctionMenu;
+    menu.FSelectedButtonIndex = 4;
+    menu.ItemsClick(12);  // "Fire key..."
+    HookLibrary::SetLibraryFile({});
+    ASSERT_TRUE(seen);
+    const TBUTTONFUNCINFO& slot = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[4];
+    EXPECT_EQ(slot.FunctionType, kFuncTypeFire);
+    EXPECT_EQ(slot.AdvFireKeyInfo.KeyValue.nKeyValue1, 0x4B);
+    EXPECT_EQ(slot.AdvFireKeyInfo.KeyCode, 0x0E);  // HID usage of K
+    EXPECT_EQ(slot.AdvFireKeyInfo.nLoopCount, 8);
+    EXPECT_EQ(slot.AdvFireKeyInfo.DelyValue, 100);
 }
 
 // A macro database with a count past its records: kept under a backup name, told once, and the

@@ -2,6 +2,7 @@
 // in the profile it was opened for, a menu click outlives the menu's rebuild, refused files and
 // unusable databases change nothing. The real window against the emulated mouse.
 #include "CfgFixture.h"
+#include "../monitor/ChildProcess.h"
 
 #include <QAccessible>
 #include <QRadioButton>
@@ -14,8 +15,11 @@
 #include "common/device/DeviceProtocol.h"
 #include "common/input/HookLibrary.h"
 #include "common/storage/ProfileFiles.h"
+#include "common/storage/Paths.h"
+#include "common/ui/SkinStyle.h"
 #include "common/ui/TuiMenuEx.h"
 #include "config/ButtonFunctionMenu.h"
+#include "config/CpiLevels.h"
 #include "config/DpiPage.h"
 #include "config/MainPage.h"
 #include "config/ProfileFileDialogs.h"
@@ -238,6 +242,71 @@ TEST_F(WindowKeepsEdits, NumbersTypedIntoTheFireBoxesAreNeverTheFireKey) {
     EXPECT_EQ(slot.AdvFireKeyInfo.KeyCode, 0x0E);  // HID usage of K
     EXPECT_EQ(slot.AdvFireKeyInfo.nLoopCount, 8);
     EXPECT_EQ(slot.AdvFireKeyInfo.DelyValue, 100);
+}
+
+// While an apply runs every control that changes state or starts another apply is off, a second
+// apply cannot start inside it, and the pages show what the apply read back when it ends.
+TEST_F(WindowKeepsEdits, OneApplyAtATimeWithTheStateControlsOffAndThePagesRefreshedAfter) {
+    open();
+    ASSERT_TRUE(applied());  // the mouse holds every profile: its current level is 0
+    window->WndProc({kMsgSetCpiLevel, 2, 0});
+    auto style = [&](int level) { return ui::styleName(window->DpiPage->Rows[level].BtnCPI).toStdString(); };
+    ASSERT_EQ(style(2), kStyleLevelCurrent);
+    const std::size_t updatesBefore = mouse->withMouse([](EmuMouse& m) { return m.updateStates().size(); });
+    window->BtnApply->click();
+    ASSERT_TRUE(window->applying());
+    std::vector<QWidget*> off{window->Pages,   window->PopBoxLanguage, window->BtnSave,   window->BtnLoad,
+                              window->BtnRestor, window->BtnRestoreAll, window->BtnOK,     window->BtnCancel,
+                              window->BtnApply, window->BtnClose};
+    for (QWidget* b : window->BtnProfile) off.push_back(b);
+    for (QWidget* w : off) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(window->BtnCPI->isEnabled());  // the tabs and minimise stay
+    EXPECT_TRUE(window->BTNMIN->isEnabled());
+    EXPECT_FALSE(window->StartApply(true));
+    settle();
+    for (QWidget* w : off) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    // Command 6 once with 0, once with 1: no apply ran inside another.
+    const auto updates = mouse->withMouse([](EmuMouse& m) { return m.updateStates(); });
+    EXPECT_EQ(std::vector<int>(updates.begin() + static_cast<long>(updatesBefore), updates.end()),
+              (std::vector<int>{0, 1}));
+    EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex, 0);
+    EXPECT_EQ(style(0), kStyleLevelCurrent);
+    EXPECT_EQ(style(2), kStyleLevelEnabled);
+}
+
+// An apply against a mouse that stopped answering (the emulator under SIGSTOP) leaves the window
+// answering throughout; it ends once the mouse runs again.
+TEST_F(WindowKeepsEdits, ApplyAgainstAStoppedMouseLeavesTheWindowAnswering) {
+    mouse.reset();
+    test::ChildProcess emu({(programFolder() / "ornmouse-emu").string(), "run"});
+    ASSERT_TRUE(test::runQtUntil([&] {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(home.emuFolder(), ec))
+            if (e.path().extension() == ".sock") return true;
+        return false;
+    }));
+    open();
+    ::kill(emu.pid(), SIGSTOP);
+    window->BtnApply->click();
+    ASSERT_TRUE(window->applying());
+    // A 20 ms timer keeps firing while the apply waits on the mouse.
+    QTimer tick;
+    tick.setInterval(20);
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration worst{};
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    tick.start();
+    const auto stopUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    test::runQtUntil([&] { return std::chrono::steady_clock::now() > stopUntil; });
+    tick.stop();
+    EXPECT_TRUE(window->applying());
+    EXPECT_LT(worst, std::chrono::milliseconds(250));
+    ::kill(emu.pid(), SIGCONT);
+    ASSERT_TRUE(test::runQtUntil([&] { return !window->applying(); }, std::chrono::seconds(120)));
 }
 
 // A macro database with a count past its records: kept under a backup name, told once, and the

@@ -193,8 +193,8 @@ TEST_F(WindowKeepsEdits, ProfileSwitchDuringAKeyDialogWaitsAndTheKeyStaysWithIts
         d->BTNOK->click();
     });
     timer.start();
-    menu.ItemsClick(6);  // "Single Key"
-    ASSERT_TRUE(seen);
+    menu.ItemsClick(6);  // "Single Key": opened, not run
+    ASSERT_TRUE(test::runQtUntil([&] { return seen && !QApplication::activeModalWidget(); }));
     ASSERT_TRUE(test::runQtUntil([&] { return dm->FProfileIndex == 2; }));
     const auto profile1 = stored(0);
     const TBUTTONFUNCINFO& edited = profile1->ConfigInfo.ButtonFuncInfo[4];
@@ -234,8 +234,8 @@ TEST_F(WindowKeepsEdits, NumbersTypedIntoTheFireBoxesAreNeverTheFireKey) {
     ui::TButtonFunctionMenu& menu = *window->ButtonFunctionMenu;
     menu.FSelectedButtonIndex = 4;
     menu.ItemsClick(12);  // "Fire key..."
+    ASSERT_TRUE(test::runQtUntil([&] { return seen && !QApplication::activeModalWidget(); }));
     HookLibrary::SetLibraryFile({});
-    ASSERT_TRUE(seen);
     const TBUTTONFUNCINFO& slot = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[4];
     EXPECT_EQ(slot.FunctionType, kFuncTypeFire);
     EXPECT_EQ(slot.AdvFireKeyInfo.KeyValue.nKeyValue1, 0x4B);

@@ -30,6 +30,7 @@
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/AccessibleNames.h"
 #include "config/MacroManagerPath.h"
+#include "config/ApplyOutcomeView.h"
 #include "config/ApplySequence.h"
 #include "config/DpiPage.h"
 #include "config/InfoPage.h"
@@ -546,6 +547,7 @@ bool TOrnCfgMain::ApplyToDevice() {
             ui::ShowWarningDialog2(tr8("Warning"), tr8("Not every setting reached the mouse."),
                                    tr8("Failed reports:") + QStringLiteral(" %1").arg(result.failedCount()), this);
         }
+        ShowApplyVerification(this, result);
         ok = result.outcome == ApplyOutcome::Applied;
     });
     return ok;

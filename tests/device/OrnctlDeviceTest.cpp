@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -72,6 +73,8 @@ TEST_F(OrnctlDevice, DevicesApplyAllAndSwitch) {
     EXPECT_NE(a.out.find("GET " + mouse.socketPath().string() + ": 02 03 43 00 01 00 FA FA (+8 zero bytes)\n"),
               std::string::npos);
     for (int p = 0; p < 5; ++p) EXPECT_EQ(at(0x90 + 256 * p), 10) << p;  // every profile written
+    EXPECT_NE(a.out.find("Applied to the mouse; active profile: Profile1\nVerified: the mouse holds every block as sent.\n"),
+              std::string::npos) << a.out;
 
     const CmdResult s = run("switch 3");
     ASSERT_EQ(s.code, 0) << s.err;
@@ -110,9 +113,43 @@ TEST_F(OrnctlDevice, ApplyNamesTheReportTheMouseRefusesAndSendsTheRest) {
     ASSERT_GE(refused, 0);
     for (unsigned later : {0x01F1u, 0x014Fu, 0x0049u, 0x0490u, 0x04Cu, 0x0043u})
         EXPECT_GT(firstWriteTo(log, later), refused) << std::hex << later;
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2].substr(0, 12), "SET 02 06 01");
-    EXPECT_EQ(log.back().substr(0, 15), "SET 02 01 01 00");
+    // The update ends with command 6 and command 1; only the read-back follows.
+    const auto end = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("SET 02 06 01"); });
+    ASSERT_NE(end, log.end());
+    ASSERT_NE(end + 1, log.end());
+    EXPECT_EQ(end[1].substr(0, 15), "SET 02 01 01 00");
+    for (auto l = end + 2; l != log.end(); ++l) EXPECT_TRUE(l->starts_with("SET 02 03") || l->starts_with("GET")) << *l;
+}
+
+TEST_F(OrnctlDevice, ApplyNamesTheBlockTheMouseHoldsDifferently) {
+    EmuServer::Options faulty;
+    faulty.ignoreWritesTo = {0x014F};  // the CPI levels of Profile2
+    startMouseWith(faulty);
+    const CmdResult a = run("apply --all");
+    EXPECT_EQ(a.code, 1);
+    EXPECT_EQ(a.out.find("Applied to the mouse"), std::string::npos) << a.out;
+    EXPECT_EQ(a.err,
+              "Applied, but the mouse holds 1 block differently from what was sent (its profile stays marked changed):\n"
+              "  CPI levels of Profile2 (0x014F): byte 0 is 00 on the mouse, 05 was sent\n");
+    RegistryStore store(dir / "config" / "orn" / "registry.sqlite3");
+    EXPECT_EQ(store.readBinary("software\\OrnTZ740gmmouse", "ProfileChanged.pfd"),
+              (std::vector<std::uint8_t>{0, 1, 0, 0, 0}));
+    // Without the read-back the same apply says nothing of it.
+    const CmdResult unchecked = run("apply --no-verify");
+    EXPECT_EQ(unchecked.code, 0) << unchecked.err;
+    EXPECT_TRUE(unchecked.out.ends_with("Applied to the mouse; active profile: Profile1\n")) << unchecked.out;
+}
+
+TEST_F(OrnctlDevice, ApplyWhoseReadIsRefusedIsNotVerifiedAndNoFailure) {
+    EmuServer::Options faulty;
+    faulty.refuseReadsFrom = {0x00F1};  // the light of Profile1
+    startMouseWith(faulty);
+    const CmdResult a = run("apply");
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_TRUE(a.out.ends_with(
+              "Applied to the mouse; active profile: Profile1\n"
+              "Not verified: the mouse did not answer the read of light of Profile1 (0x00F1): Broken pipe\n"))
+        << a.out;
 }
 
 TEST_F(OrnctlDevice, SwitchReportsARefusedWrite) {

@@ -98,7 +98,8 @@ namespace {
 int apply(Context& ctx, std::vector<std::string> args) {
     const bool trace = takeTraceOption(args);
     const bool all = std::erase(args, std::string("--all")) > 0;
-    expectArgs("apply [--all] [--trace]", args, 0, 0);
+    const bool verify = std::erase(args, std::string("--no-verify")) == 0;
+    expectArgs("apply [--all] [--no-verify] [--trace]", args, 0, 0);
     TDM& dm = ctx.dm();
     if (all)
         for (int i = 0; i < kProfileSlots; ++i) dm.SetProfileChanged(i, true);
@@ -113,7 +114,7 @@ int apply(Context& ctx, std::vector<std::string> args) {
         std::lock_guard lock(*notesLock);
         notes->push_back(text);
     });
-    ApplyTarget target{dm, hid, {c.PointerSpeed, c.VWheelSpeed, c.PointerAcceleration}, sink};
+    ApplyTarget target{dm, hid, {c.PointerSpeed, c.VWheelSpeed, c.PointerAcceleration}, sink, verify};
 
     ApplyHooks hooks;
     std::string warning;
@@ -131,16 +132,18 @@ int apply(Context& ctx, std::vector<std::string> args) {
         std::lock_guard lock(*notesLock);
         for (const std::string& n : *notes) ctx.out << "Note: " << n << "\n";
     }
+    if (result.outcome == ApplyOutcome::MouseAbsent || result.outcome == ApplyOutcome::Refused) {
+        ctx.err << warning << "\n";
+        return kExitFailure;
+    }
+    if (result.outcome == ApplyOutcome::Applied)
+        ctx.out << "Applied to the mouse; active profile: Profile" << dm.FProfileIndex + 1 << "\n";
+    ReportVerification(ctx, result.verification, result.mismatches, result.unverifiedReason);
     if (result.outcome == ApplyOutcome::WritesFailed) {
         ReportFailedWrites(ctx, result.failedReports);
         return kExitFailure;
     }
-    if (result.outcome != ApplyOutcome::Applied) {
-        ctx.err << warning << "\n";
-        return kExitFailure;
-    }
-    ctx.out << "Applied to the mouse; active profile: Profile" << dm.FProfileIndex + 1 << "\n";
-    return kExitOk;
+    return result.outcome == ApplyOutcome::Applied ? kExitOk : kExitFailure;
 }
 
 const RegisterCommands kDeviceCommands{
@@ -149,14 +152,19 @@ const RegisterCommands kDeviceCommands{
      "IDs as \"IncludeHIDDeviceList\" in config.ini names them, and whether it can be opened.\n"
      "Running emulated mice (ornmouse-emu) are listed beside real devices.",
      [](Context& c, const auto& a) { return devices(c, a); }, false},
-    {{"apply"}, "[--all] [--trace]", "Save everything and write the changed profiles, macros and time to the mouse",
+    {{"apply"}, "[--all] [--no-verify] [--trace]", "Save everything and write the changed profiles, macros and time to the mouse",
      "Runs the configuration program's apply: saves the profiles and settings, hands the pointer\n"
      "settings to the desktop, then writes every changed profile, the macros in use, the time and\n"
-     "the active profile to the mouse.\n"
-     "  --all    mark all five profiles changed first, so that every profile is written\n"
-     "  --trace  print each report sent to and received from the mouse in hex\n"
-     "Exit status 1 when no mouse is connected (everything is saved all the same), and when the\n"
-     "mouse refuses a report: every other report is still sent, and the refused ones are named.",
+     "the active profile to the mouse. Then it reads back every block written and compares it with\n"
+     "the bytes sent.\n"
+     "  --all        mark all five profiles changed first, so that every profile is written\n"
+     "  --no-verify  leave out the read-back\n"
+     "  --trace      print each report sent to and received from the mouse in hex\n"
+     "Exit status 1 when no mouse is connected (everything is saved all the same), when the\n"
+     "mouse refuses a report (every other report is still sent, and the refused ones are named),\n"
+     "and when the mouse holds a block differently from what was sent (the block is named, and its\n"
+     "profile stays marked changed so that the next apply sends it again). A read the mouse does\n"
+     "not answer leaves the apply \"not verified\", which is no failure.",
      [](Context& c, const auto& a) { return apply(c, a); }},
 };
 
@@ -172,6 +180,22 @@ std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trac
     presence->UsageAndPage = MouseCollection();
     if (!hid.IsDeviceExist(*presence)) return std::nullopt;
     return WriteActiveProfileToDevice(hid, slot);
+}
+
+void ReportVerification(Context& ctx, ApplyVerification verification, const std::vector<std::string>& differing,
+                        const std::string& unreadable) {
+    switch (verification) {
+        case ApplyVerification::NotRun: break;
+        case ApplyVerification::Verified: ctx.out << "Verified: the mouse holds every block as sent.\n"; break;
+        case ApplyVerification::NotVerified:
+            ctx.out << "Not verified: the mouse did not answer the read of " << unreadable << "\n";
+            break;
+        case ApplyVerification::Differs:
+            ctx.err << "Applied, but the mouse holds " << differing.size() << (differing.size() == 1 ? " block" : " blocks")
+                    << " differently from what was sent (its profile stays marked changed):\n";
+            for (const auto& d : differing) ctx.err << "  " << d << "\n";
+            break;
+    }
 }
 
 void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names) {

@@ -162,7 +162,7 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     ApplyResult result;
     if (t.verify && !written.empty()) {
         const BlockCheck check = CheckDeviceBlocks(hid, written);
-        result.mismatches = check.differing;
+        for (const BlockDifference& d : check.differing) result.mismatches.push_back(d.text());
         result.unverifiedReason = check.unreadable;
         result.verification = !check.differing.empty() ? ApplyVerification::Differs
                               : !check.unreadable.empty() ? ApplyVerification::NotVerified

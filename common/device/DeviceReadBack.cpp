@@ -54,6 +54,11 @@ DeviceBlock ActiveProfileDeviceBlock(int index) {
             {static_cast<Byte>(index)}, -1, {}};
 }
 
+std::string BlockDifference::text(const char* expectedWord) const {
+    return block + ": byte " + std::to_string(offset) + " is " + hexByte(held) + " on the mouse, " + hexByte(expected) +
+           " " + expectedWord;
+}
+
 BlockCheck CheckDeviceBlocks(TuiHIDData& hid, std::span<const DeviceBlock> blocks) {
     BlockCheck check;
     std::vector<Byte> held;
@@ -65,8 +70,7 @@ BlockCheck CheckDeviceBlocks(TuiHIDData& hid, std::span<const DeviceBlock> block
         }
         for (std::size_t i = 0; i < held.size(); ++i) {
             if (held[i] == b.bytes[i] || std::find(b.skipped.begin(), b.skipped.end(), i) != b.skipped.end()) continue;
-            check.differing.push_back(b.name + ": byte " + std::to_string(i) + " is " + hexByte(held[i]) +
-                                      " on the mouse, " + hexByte(b.bytes[i]) + " was sent");
+            check.differing.push_back({b.name, b.address, i, held[i], b.bytes[i], b.profile});
             if (b.profile >= 0 && std::find(check.differingProfiles.begin(), check.differingProfiles.end(),
                                             b.profile) == check.differingProfiles.end())
                 check.differingProfiles.push_back(b.profile);
@@ -75,6 +79,22 @@ BlockCheck CheckDeviceBlocks(TuiHIDData& hid, std::span<const DeviceBlock> block
     }
     std::sort(check.differingProfiles.begin(), check.differingProfiles.end());
     return check;
+}
+
+std::span<const std::string_view> FieldsNotHeldByTheMouse() {
+    static constexpr std::string_view kFields[] = {
+        "the profile header",
+        "the names of the buttons' macros and macro sets",
+        "the tenth button and the wheel buttons",
+        "CPI levels 6 to 11",
+        "the pointer speed and acceleration",
+        "the double-click speed",
+        "the wheel speeds",
+        "the sensor lift",
+        "the application list",
+        "the profile and macro paths",
+    };
+    return kFields;
 }
 
 ProfileReading ReadProfileFromDevice(TuiHIDData& hid, int index, TMouseProfileInfo& profile) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/device/DeviceProtocol.h"
@@ -28,10 +29,21 @@ std::vector<DeviceBlock> ProfileDeviceBlocks(const TMouseProfileInfo& profile, i
 DeviceBlock MacroDeviceBlock(const MacroImages& images, int slot);
 DeviceBlock ActiveProfileDeviceBlock(int index);
 
+// The first byte in which the mouse's copy of a block differs.
+struct BlockDifference {
+    std::string block;  // the block's name
+    Word address = 0;   // of the block
+    std::size_t offset = 0;
+    Byte held = 0;      // on the mouse
+    Byte expected = 0;  // sent or stored
+    int profile = -1;
+
+    // "CPI levels of Profile2 (0x014F): byte 0 is 00 on the mouse, 05 <expectedWord>".
+    std::string text(const char* expectedWord = "was sent") const;
+};
+
 struct [[nodiscard]] BlockCheck {
-    // One line per block whose bytes differ: "CPI levels of Profile2 (0x014F): byte 0 is 00 on the
-    // mouse, 05 was sent".
-    std::vector<std::string> differing;
+    std::vector<BlockDifference> differing;  // one per block that differs, in reading order
     // The profile slots of the differing blocks, ascending, each once.
     std::vector<int> differingProfiles;
     // Set when a read was refused or timed out: the block and the error. The blocks after it are
@@ -51,6 +63,10 @@ struct ProfileReading {
     // Macro slots the buttons use whose image has no end record (their actions stay as stored).
     std::vector<int> unreadableMacros;
 };
+
+// What a profile record holds that the mouse does not, in words: a profile read from the mouse
+// takes these from the stored profile it is decoded onto.
+std::span<const std::string_view> FieldsNotHeldByTheMouse();
 
 // Reads the button, light and CPI blocks and the report rate of slot `index`, and the image of
 // every macro a button of it uses, and decodes them onto `profile` (see DeviceDecoders.h).

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "TestSupport.h"
 #include "common/storage/RegistryStore.h"
 
@@ -164,6 +166,46 @@ TEST_F(OrnctlDevice, SwitchReportsARefusedWrite) {
         EXPECT_EQ(m.profileCommands().back(), (std::array<Byte, 2>{1, 3}));  // still told
         return 0;
     });
+}
+
+TEST_F(OrnctlDevice, VerifyComparesWithoutWritingAndReadGivesAProfileFileImportTakes) {
+    EmuServer::Options faulty;
+    faulty.ignoreWritesTo = {0x014F};  // the CPI levels of Profile2
+    startMouseWith(faulty);
+    ASSERT_EQ(run("apply --all").code, 1);
+    const std::size_t logged = test::readLines(logOf(0)).size();
+
+    const CmdResult all = run("verify");
+    EXPECT_EQ(all.code, 1);
+    EXPECT_EQ(all.out,
+              "The mouse holds 1 block differently from what is stored:\n"
+              "  CPI levels of Profile2 (0x014F): byte 0 is 00 on the mouse, 05 is stored\n");
+    const CmdResult one = run("verify 1");
+    EXPECT_EQ(one.code, 0) << one.out << one.err;
+    EXPECT_EQ(one.out, "The mouse holds what is stored: Profile1 and the macros in use (4 blocks).\n");
+    const CmdResult json = run("verify 2 --json");
+    EXPECT_EQ(json.code, 1);
+    const auto j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["agree"], false);
+    EXPECT_EQ(j["differing"][0]["block"], "CPI levels of Profile2 (0x014F)");
+    EXPECT_EQ(j["differing"][0]["stored"], 5);
+    EXPECT_EQ(j["differing"][0]["profile"], 2);
+    // Nothing was written: the log holds read commands and answers only.
+    const auto log = test::readLines(logOf(0));
+    for (std::size_t i = logged; i < log.size(); ++i)
+        EXPECT_TRUE(log[i].starts_with("SET 02 03") || log[i].starts_with("GET")) << log[i];
+
+    // Profile1 as the mouse holds it, into a file that import takes.
+    const std::string file = (dir / "p1.gpf").string();
+    const CmdResult r = run("read 1 " + file);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Read Profile1 from the mouse into " + file + " (120928 bytes)\n")) << r.out;
+    EXPECT_NE(r.out.find("From the stored Profile1 (the mouse does not hold them):\n  the profile header\n"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(std::filesystem::file_size(file), 120928u);
+    EXPECT_EQ(run("import " + file).code, 0);
+    EXPECT_EQ(run("read 6 " + file).code, 2);
 }
 
 // Restored profiles are saved with their marks; the next run's apply writes all five, and the

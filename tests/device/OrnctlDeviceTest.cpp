@@ -208,6 +208,32 @@ TEST_F(OrnctlDevice, VerifyComparesWithoutWritingAndReadGivesAProfileFileImportT
     EXPECT_EQ(run("read 6 " + file).code, 2);
 }
 
+TEST_F(OrnctlDevice, JsonOutputOfDevicesAndApply) {
+    const auto none = nlohmann::json::parse(run("devices --json").out);
+    EXPECT_EQ(none["version"], 1);
+    EXPECT_TRUE(none["devices"].empty());
+    const CmdResult absent = run("apply --json");
+    EXPECT_EQ(absent.code, 1);
+    EXPECT_EQ(nlohmann::json::parse(absent.out)["outcome"], "mouse_absent");
+
+    EmuServer& mouse = startMouse();
+    const auto d = nlohmann::json::parse(run("devices --json").out);
+    ASSERT_EQ(d["devices"].size(), 1u);
+    EXPECT_EQ(d["devices"][0]["path"], mouse.socketPath().string());
+    EXPECT_EQ(d["devices"][0]["opens"], true);
+    EXPECT_EQ(d["devices"][0]["hardware_ids"][0], "HID\\VID_1209&PID_0001&MI_00");
+    // The trace goes to the error stream, so the output stays one object.
+    const CmdResult a = run("apply --all --json --trace");
+    ASSERT_EQ(a.code, 0) << a.err;
+    const auto j = nlohmann::json::parse(a.out);
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["outcome"], "applied");
+    EXPECT_EQ(j["verification"], "verified");
+    EXPECT_EQ(j["active_profile"], 1);
+    EXPECT_TRUE(j["failed_reports"].empty());
+    EXPECT_NE(a.err.find("SET "), std::string::npos);
+}
+
 // Restored profiles are saved with their marks; the next run's apply writes all five, and the
 // marks are gone once they reached the mouse.
 TEST_F(OrnctlDevice, RestoreAllThenApplyWritesEveryProfile) {

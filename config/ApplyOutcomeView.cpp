@@ -15,7 +15,7 @@ QLabel* stateLine(QWidget* window) {
     if (auto* l = window->findChild<QLabel*>("LabelApplyState", Qt::FindDirectChildrenOnly)) return l;
     auto* l = new QLabel(window);
     l->setObjectName("LabelApplyState");
-    l->setGeometry(60, 568, 680, 18);
+    l->setGeometry(60, 536, 680, 18);  // between the pages and the progress bar
     l->setAlignment(Qt::AlignCenter);
     return l;
 }

@@ -155,7 +155,8 @@ void DecodeButtonRecord(std::span<const Byte, 4> r, TBUTTONFUNCINFO& b) {
             TMACROKEYINFO& m = d.MacroKeyInfo;
             m.nMacroIndex = r[1] & 0x7F;
             m.nLoopRunWhenPressed = (r[1] & 0x80) ? 1 : 0;
-            m.MacroListCount = usage == 0 ? 0 : static_cast<Integer>(usage / 3) - 1;
+            // A length the encoder never sends stays within the actions a device image holds.
+            m.MacroListCount = std::clamp(static_cast<Integer>(usage / 3) - 1, 0, kMacroActionsOnDevice);
             d.MenuItemId = kMenuFirstMacro + m.nMacroIndex;
             break;
         }

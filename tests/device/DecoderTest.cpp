@@ -136,6 +136,12 @@ TEST(Decoders, ButtonRecordsOntoAnEmptyButton) {
     DecodeButtonRecord(ButtonRecord{18, 0, 0, 0x33}, odd);
     EXPECT_EQ(odd.DeviceFunctionCode, 18);
     EXPECT_EQ(odd.Code18Param, 0x33);
+    // A macro length no encoder sends stays within the 59 actions of an image.
+    TBUTTONFUNCINFO garbled{};
+    DecodeButtonRecord(ButtonRecord{17, 1, 0xFF, 0xFF}, garbled);
+    EXPECT_EQ(garbled.MacroKeyInfo.MacroListCount, 59);
+    DecodeButtonRecord(ButtonRecord{17, 1, 2, 0}, garbled);
+    EXPECT_EQ(garbled.MacroKeyInfo.MacroListCount, 0);
 }
 
 TEST(Decoders, AStoredButtonThatSendsTheSameBytesStands) {

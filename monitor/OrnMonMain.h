@@ -15,6 +15,7 @@
 #include "common/device/TuiHIDData.h"
 #include "common/device/TuiHIDEvent.h"
 #include "common/ui/messaging/LocalEndpoint.h"
+#include "common/ui/messaging/MouseEventWatchers.h"
 #include "common/ui/QtEventLoop.h"
 #include "monitor/core/MicrophoneMute.h"
 
@@ -82,6 +83,7 @@ private:
     ui::TuiLanguage* uiLanguage1 = nullptr;
     std::unique_ptr<TuiHook> uiHook1;
     std::unique_ptr<TMicrophoneMute> audio_;
+    MouseEventWatchers watchers_;  // ornctl watch
     AboutPage* about_ = nullptr;
     int rescans_ = 0;
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,6 +166,34 @@ TEST_F(OrnctlTest, RestoreBringsBackTheFactoryProfileAndSavesEveryProfile) {
     for (int n = 1; n <= 5; ++n)
         EXPECT_TRUE(fs::exists(home / "Documents" / "Profile" / ("Profile" + std::to_string(n) + ".gpf")));
     EXPECT_EQ(run({"restore", "all"}).code, 0);
+}
+
+// Scripts get one JSON object that starts with the version; the human text stays as it was.
+TEST_F(OrnctlTest, JsonOutputOfShowAndMacros) {
+    const RunResult show = run({"show", "3", "--json"});
+    ASSERT_EQ(show.code, 0) << show.err;
+    EXPECT_EQ(std::count(show.out.begin(), show.out.end(), '\n'), 1);
+    const auto p = nlohmann::ordered_json::parse(show.out);
+    EXPECT_EQ(p.begin().key(), "version");
+    EXPECT_EQ(p["version"], 1);
+    EXPECT_EQ(p["profile"], 3);
+    EXPECT_EQ(p["current"], false);
+    EXPECT_TRUE(std::any_of(p["buttons"].begin(), p["buttons"].end(),
+                            [](const auto& b) { return b["text"] == "Fire key... (3 x left button, 1 ms)"; }));
+    EXPECT_EQ(p["buttons"][0]["device_code"], 1);
+    EXPECT_EQ(p["light"]["b"], 255);
+    EXPECT_EQ(p["report_rate"], 500);
+    EXPECT_EQ(p["cpi_levels"].size(), 5u);
+    EXPECT_EQ(run({"show", "3"}).out.find('{'), std::string::npos);
+
+    const RunResult macros = run({"macros", "list", "--json"});
+    ASSERT_EQ(macros.code, 0) << macros.err;
+    const auto m = nlohmann::json::parse(macros.out);
+    EXPECT_EQ(m["version"], 1);
+    EXPECT_EQ(m["sets"][0]["name"], "DefaultMacroSet");
+    EXPECT_EQ(m["sets"][0]["current"], true);
+    EXPECT_EQ(m["sets"][0]["macros"][1]["name"], "Macro2");
+    EXPECT_EQ(run({"show", "--json", "--frobnicate"}).code, 2);
 }
 
 TEST_F(OrnctlTest, UsageErrorsExitWithTwo) {

@@ -89,7 +89,7 @@ int devices(Context& ctx, std::vector<std::string> args) {
 void NotifyMonitorProfilesChanged([[maybe_unused]] int profileIndex) {
 #if ORN_HAVE_MESSAGING
     if (const auto w = findWindow(kMonitorClass, ""))
-        sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex}, 5000);
+        sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex});
 #endif
 }
 

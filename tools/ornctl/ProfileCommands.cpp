@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "common/storage/AtomicFile.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/ProfileFiles.h"
 #include "common/storage/ProfileIdValue.h"
@@ -61,8 +62,7 @@ int exportSlot(Context& ctx, const std::vector<std::string>& args) {
 
 int importFile(Context& ctx, const std::vector<std::string>& args) {
     const std::filesystem::path file = args[0];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw StorageError("\"" + args[0] + "\": no such file");
+    checkRegularFileForReading(file);  // names the real reason: missing, a FIFO, a folder, a device, not permitted
     TDM& dm = ctx.dm();
     bool cut = false;
     if (LoadProfileFileFromPath(dm, file, &cut) == kProfileFileVersionIncorrect)
@@ -122,10 +122,10 @@ int checked(Context& ctx, const std::vector<std::string>& args, const char* usag
 
 const RegisterCommands kProfileCommands{
     {{"show"}, "[SLOT]", "Show a profile: buttons, CPI levels, report rate, light (default: the current one)",
-     "", [](Context& c, const auto& a) { return checked<show, 0, 1>(c, a, "show [SLOT]"); }},
+     "", [](Context& c, const auto& a) { return checked<show, 0, 1>(c, a, "show [SLOT]"); }, true, true},
     {{"export"}, "SLOT FILE", "Write a profile's stored bytes to a profile file (.gpf)",
      "The file holds the 120928 bytes of the profile as stored, as \"Save As\" writes them.",
-     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }},
+     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }, true, true},
     {{"import"}, "FILE", "Load a profile file into the current profile, as \"Load File\" does",
      "The file is accepted when its format version is 259; otherwise nothing changes and the\n"
      "exit status is 3.",

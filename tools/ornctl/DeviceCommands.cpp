@@ -139,7 +139,7 @@ Json applyJson(const ApplyResult& r, int activeProfile, const std::string& warni
 void NotifyMonitorProfilesChanged([[maybe_unused]] int profileIndex) {
 #if ORN_HAVE_MESSAGING
     if (const auto w = findWindow(kMonitorClass, ""))
-        sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex}, 5000);
+        sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex});
 #endif
 }
 

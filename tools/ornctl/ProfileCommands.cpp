@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "common/storage/AtomicFile.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/ProfileFiles.h"
 #include "common/storage/ProfileSession.h"
@@ -102,8 +103,7 @@ int exportSlot(Context& ctx, const std::vector<std::string>& args) {
 
 int importFile(Context& ctx, const std::vector<std::string>& args) {
     const std::filesystem::path file = args[0];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw StorageError("\"" + args[0] + "\": no such file");
+    checkRegularFileForReading(file);  // names the real reason: missing, a FIFO, a folder, a device, not permitted
     TDM& dm = ctx.dm();
     bool cut = false;
     const int result = LoadProfileFileFromPath(dm, file, &cut);
@@ -156,10 +156,10 @@ int checked(Context& ctx, const std::vector<std::string>& args, const char* usag
 
 const RegisterCommands kProfileCommands{
     {{"show"}, "[SLOT] [--json]", "Show a profile: buttons, CPI levels, report rate, light (default: the current one)",
-     "  --json  one JSON object (see ornctl(1))", [](Context& c, const auto& a) { return show(c, a); }},
+     "  --json  one JSON object (see ornctl(1))", [](Context& c, const auto& a) { return show(c, a); }, true, true},
     {{"export"}, "SLOT FILE", "Write a profile's stored bytes to a profile file (.gpf)",
      "The file holds the 120928 bytes of the profile as stored, as \"Save As\" writes them.",
-     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }},
+     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }, true, true},
     {{"import"}, "FILE", "Load a profile file into the current profile, as \"Load File\" does",
      "The file is accepted when its format version is 259 and it holds a whole profile; otherwise\n"
      "nothing changes and the exit status is 3.",

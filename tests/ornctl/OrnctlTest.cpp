@@ -209,13 +209,16 @@ TEST_F(OrnctlTest, NoticesAndAutomaticProfileRules) {
     ASSERT_EQ(run({"notices", "off"}).code, 0);
     EXPECT_EQ(run({"notices"}).out, "On-screen notices: off\n");
 
-    EXPECT_EQ(run({"auto", "list"}).out, "Automatic profiles: on\nNo rules.\n");
+    // The test's environment has no display: the list says so.
+    EXPECT_EQ(run({"auto", "list"}).out,
+              "Automatic profiles: on\nNo rules.\nNo focus source: neither an X11 display nor KWin is there.\n");
     ASSERT_EQ(run({"auto", "add", "firefox", "3"}).code, 0);
     ASSERT_EQ(run({"auto", "add", "Steam Game", "5"}).code, 0);
     ASSERT_EQ(run({"auto", "add", "FireFox", "2"}).code, 0);
     ASSERT_EQ(run({"auto", "off"}).code, 0);
     EXPECT_EQ(run({"auto", "list"}).out,
-              "Automatic profiles: off\n  firefox -> Profile2\n  Steam Game -> Profile5\n");
+              "Automatic profiles: off\n  firefox -> Profile2\n  Steam Game -> Profile5\n"
+              "No focus source: neither an X11 display nor KWin is there.\n");
     ASSERT_EQ(run({"auto", "remove", "steam game"}).code, 0);
     const RunResult gone = run({"auto", "remove", "steam game"});
     EXPECT_EQ(gone.code, 1);

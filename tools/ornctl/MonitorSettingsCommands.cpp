@@ -3,6 +3,7 @@
 
 #include "common/storage/DMUnit.h"
 #include "common/storage/MonitorSettings.h"
+#include "monitor/core/FocusSourceChoice.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
 
@@ -45,6 +46,7 @@ int list(Context& ctx, const std::vector<std::string>& args) {
     ctx.out << "Automatic profiles: " << (s.value.AutoProfile ? "on" : "off") << "\n";
     if (s.value.Rules.empty()) ctx.out << "No rules.\n";
     for (const AutoProfileRule& r : s.value.Rules) ctx.out << "  " << r.Application << " -> Profile" << r.Profile + 1 << "\n";
+    ctx.out << ActiveFocusSourceStatus() << "\n";
     return kExitOk;
 }
 

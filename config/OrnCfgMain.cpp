@@ -32,6 +32,7 @@
 #include "config/MacroManagerPath.h"
 #include "config/ApplySequence.h"
 #include "config/DpiPage.h"
+#include "config/AutoProfilePage.h"
 #include "config/InfoPage.h"
 #include "config/LightPage.h"
 #include "config/MainPage.h"
@@ -118,7 +119,10 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     DpiPage = new TDpiPage(*state_, Pages);
     LightPage = new TLightPage(*state_, Pages);
     InfoPage = new TInfoPage(dm_, Pages);
-    for (QWidget* p : std::initializer_list<QWidget*>{MainPage, DpiPage, LightPage, InfoPage}) Pages->addWidget(p);
+    AutoPage = new TAutoProfilePage(dm_, [this] {
+        if (const auto mon = findWindow(kMonitorClass, "")) endpoint_->send(*mon, {kMsgProfilesChanged, 1, dm_.FProfileIndex});
+    }, Pages);
+    for (QWidget* p : std::initializer_list<QWidget*>{MainPage, DpiPage, LightPage, InfoPage, AutoPage}) Pages->addWidget(p);
     connect(MainPage, &TMainPage::buttonSlotClicked, this, &TOrnCfgMain::onButtonSlotClicked);
     buildProfileBar();
     buildCommands();
@@ -178,10 +182,10 @@ void TOrnCfgMain::buildTitleArea() {
     SetAccessibleSource(BtnClose, "Close");
     connect(BtnClose, &QPushButton::clicked, this, &TOrnCfgMain::BtnCloseClick);
 
-    const char* tabs[] = {"MAIN", "DPI", "LIGHT", "INFO"};
-    const char* names[] = {"BtnMainConfig", "BtnCPI", "BtnColor", "BtnUpdate"};
-    ui::SkinButton** fields[] = {&BtnMainConfig, &BtnCPI, &BtnColor, &BtnUpdate};
-    for (int page = 0; page < 4; ++page) {
+    const char* tabs[] = {"MAIN", "DPI", "LIGHT", "INFO", "AUTO"};
+    const char* names[] = {"BtnMainConfig", "BtnCPI", "BtnColor", "BtnUpdate", "BtnAuto"};
+    ui::SkinButton** fields[] = {&BtnMainConfig, &BtnCPI, &BtnColor, &BtnUpdate, &BtnAuto};
+    for (int page = 0; page < 5; ++page) {
         auto* b = makeButton(this, names[page], tabs[page], QRect(20 + page * 126, 54, 120, 34), "tabbutton");
         b->setCheckable(true);
         b->setProperty("tag", page);
@@ -302,8 +306,8 @@ void TOrnCfgMain::guarded(F f) {
 // ---- pages and language ----
 
 void TOrnCfgMain::ShowPage(int page) {
-    ui::SkinButton* tabs[] = {BtnMainConfig, BtnCPI, BtnColor, BtnUpdate};
-    for (int i = 0; i < 4; ++i) tabs[i]->setChecked(i == page);
+    ui::SkinButton* tabs[] = {BtnMainConfig, BtnCPI, BtnColor, BtnUpdate, BtnAuto};
+    for (int i = 0; i < 5; ++i) tabs[i]->setChecked(i == page);
     Pages->setCurrentIndex(page);
 }
 

@@ -72,6 +72,24 @@ class AutoProfiles(unittest.TestCase):
         self.tool.activate()
         d.wait_until(lambda: self.active() == 4, 5, what="Profile5 by the instance name")
 
+    def test_an_open_configuration_window_switches_with_the_focus(self):
+        cfg = d.Program("OrnCfg")
+        try:
+            window = cfg.window()
+            button = d.find(window, name="Profile3")
+            self.assertFalse(d.state(button, d.pyatspi.STATE_CHECKED))
+            self.game.activate()
+            # The window takes the switch as a click on its profile button: checked there, and
+            # written to the mouse.
+            d.wait_until(lambda: d.state(button, d.pyatspi.STATE_CHECKED), 10, what="Profile3 in the window")
+            d.wait_until(lambda: self.active() == 2, 5, what="active profile 2")
+            self.desk.activate()
+            first = d.find(window, name="Profile1")
+            d.wait_until(lambda: d.state(first, d.pyatspi.STATE_CHECKED), 10, what="Profile1 back in the window")
+            d.wait_until(lambda: self.active() == 0, 5, what="active profile 0")
+        finally:
+            cfg.stop()
+
 
 if __name__ == "__main__":
     unittest.main()

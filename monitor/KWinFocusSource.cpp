@@ -19,7 +19,7 @@ QString KWinFocusSource::ScriptText(const QString& service) {
                "function report(w) {\n"
                "    callDBus(\"%1\", \"%2\", \"org.orn.FocusReport\", \"Activated\",\n"
                "             w ? String(w.resourceClass) : \"\", w ? String(w.resourceName) : \"\",\n"
-               "             w && w.desktopFileName ? String(w.desktopFileName) : \"\", w && w.pid ? w.pid : 0);\n"
+               "             w && w.desktopFileName ? String(w.desktopFileName) : \"\", w && w.pid ? String(w.pid) : \"\");\n"
                "}\n"
                "if (workspace.windowActivated) workspace.windowActivated.connect(report);\n"
                "else workspace.clientActivated.connect(report);\n"
@@ -74,6 +74,7 @@ void KWinFocusSource::load() {
                 failed_ = true;
                 return;
             }
+            kwin_ = reply.reply().service();
             run(reply.value());
         });
     });
@@ -90,13 +91,14 @@ void KWinFocusSource::run(int scriptId) {
 }
 
 void KWinFocusSource::Activated(const QString& resourceClass, const QString& resourceName,
-                                const QString& desktopFileName, int pid) {
+                                const QString& desktopFileName, const QString& pid) {
+    if (calledFromDBus() && message().service() != kwin_) return;
     FocusedApplication app;
     // The desktop file name is the Wayland app id; the resource class is the X11 class of
     // XWayland windows (and mirrors the app id of Wayland ones).
     app.windowClass = (desktopFileName.isEmpty() ? resourceClass : desktopFileName).toStdString();
     app.instance = resourceName.toStdString();
-    app.executable = ExecutableOfProcess(static_cast<pid_t>(pid));
+    app.executable = ExecutableOfProcess(static_cast<pid_t>(pid.toInt()));
     // The resource class stays a second chance for a rule: put it where the instance was empty.
     if (app.instance.empty() && !desktopFileName.isEmpty()) app.instance = resourceClass.toStdString();
     if (OnFocus) OnFocus(app);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -13,7 +14,7 @@
 
 namespace orn {
 
-class KWinFocusSource : public QObject {
+class KWinFocusSource : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.orn.FocusReport")
 public:
@@ -32,9 +33,11 @@ public:
 
 public Q_SLOTS:
     // Called by the script: the activated window's resource class and name, desktop file name
-    // and process id (all empty / 0 when no window is active).
+    // and process id (all empty when no window is active). The process id travels as text: a
+    // script's numbers may reach D-Bus as integers or as doubles. Calls from anyone but the
+    // KWin that loaded the script are ignored.
     Q_SCRIPTABLE void Activated(const QString& resourceClass, const QString& resourceName,
-                                const QString& desktopFileName, int pid);
+                                const QString& desktopFileName, const QString& pid);
 
 private:
     void load();
@@ -42,6 +45,7 @@ private:
 
     QDBusConnection bus_;
     QString scriptFile_;
+    QString kwin_;  // the unique bus name of the KWin that loaded the script
     bool failed_ = false;
 };
 

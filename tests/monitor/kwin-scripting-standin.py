@@ -74,7 +74,7 @@ class Scripting(dbus.service.Object):
                 continue
             service, path, iface, method = m.groups()
             target = self.bus.get_object(service, path)
-            getattr(target, method)(resource_class, resource_name, desktop_file, dbus.Int32(pid),
+            getattr(target, method)(resource_class, resource_name, desktop_file, str(pid) if pid else "",
                                     dbus_interface=iface)
 
 

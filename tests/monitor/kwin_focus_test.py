@@ -5,6 +5,7 @@ after the dwell and back, and the script is unloaded when the monitor ends."""
 
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -54,6 +55,13 @@ class KWinSource(unittest.TestCase):
         script = self.events("load")[0]["text"]
         self.assertIn("workspace.windowActivated", script)
         self.assertIn("workspace.clientActivated", script)
+
+        # A caller other than the KWin that loaded the script is not heard.
+        service, path, iface = re.search(r'callDBus\("([^"]+)", "([^"]+)", "([^"]+)"', script).groups()
+        stranger = dbus.SessionBus().get_object(service, path)
+        stranger.Activated("krita", "krita", "org.kde.krita", "", dbus_interface=iface)
+        time.sleep(1.2)
+        self.assertEqual(self.active(), 0)
 
         start = time.monotonic()
         self.activate("krita", "krita", "org.kde.krita")

@@ -356,6 +356,43 @@ TEST_F(OrnctlTest, AReadOnlyHomeServesTheCommandsThatOnlyRead) {
     expectOneErrorLine(write);
     EXPECT_NE(write.err.find("readonly"), std::string::npos) << write.err;
     EXPECT_EQ(slurp(db()), before);
+TEST_F(OrnctlTest, NoticesAndAutomaticProfileRules) {
+    EXPECT_EQ(run({"notices"}).out, "On-screen notices: on\n");
+    ASSERT_EQ(run({"notices", "off"}).code, 0);
+    EXPECT_EQ(run({"notices"}).out, "On-screen notices: off\n");
+
+    // The test's environment has no display: the list says so.
+    EXPECT_EQ(run({"auto", "list"}).out,
+              "Automatic profiles: on\nNo rules.\nNo focus source: neither an X11 display nor KWin is there.\n");
+    ASSERT_EQ(run({"auto", "add", "firefox", "3"}).code, 0);
+    ASSERT_EQ(run({"auto", "add", "Steam Game", "5"}).code, 0);
+    ASSERT_EQ(run({"auto", "add", "FireFox", "2"}).code, 0);
+    ASSERT_EQ(run({"auto", "off"}).code, 0);
+    EXPECT_EQ(run({"auto", "list"}).out,
+              "Automatic profiles: off\n  firefox -> Profile2\n  Steam Game -> Profile5\n"
+              "No focus source: neither an X11 display nor KWin is there.\n");
+    ASSERT_EQ(run({"auto", "remove", "steam game"}).code, 0);
+    const RunResult gone = run({"auto", "remove", "steam game"});
+    EXPECT_EQ(gone.code, 1);
+    expectOneErrorLine(gone);
+
+    struct Bad {
+        std::vector<std::string> args;
+    };
+    for (const Bad& b : {Bad{{"auto", "add", "gimp", "6"}}, Bad{{"auto", "add", "", "1"}},
+                         Bad{{"auto", "add", "gimp"}}, Bad{{"notices", "maybe"}}, Bad{{"auto", "on", "x"}}}) {
+        const RunResult r = run(b.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        expectOneErrorLine(r);
+    }
+
+    // Values of their own under the profile key, beside the profile records.
+    RegistryStore s(db());
+    const std::string key = "software\\OrnTZ740gmmouse";
+    EXPECT_EQ(s.readDword(key, "ShowNotices"), 0u);
+    EXPECT_EQ(s.readDword(key, "AutoProfile"), 0u);
+    const std::string rules = "1\tfirefox\n";
+    EXPECT_EQ(s.readBinary(key, "AutoProfileRules"), std::vector<std::uint8_t>(rules.begin(), rules.end()));
 }
 
 }  // namespace

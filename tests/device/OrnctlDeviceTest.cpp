@@ -54,7 +54,9 @@ TEST_F(OrnctlDevice, AbsentMouse) {
     EXPECT_EQ(r.err, "Please connect your mouse device before apply new settings!\n");
     const CmdResult d = run("devices");
     EXPECT_EQ(d.code, 0);
-    EXPECT_EQ(d.out, "No HID interface with the vendor collection FFA0:0001 is present.\n");
+    EXPECT_EQ(d.out, "No mouse found. Plug the mouse in.\n");
+    EXPECT_EQ(run("devices --verbose").out,
+              "No mouse found. Plug the mouse in.\nNo HID interface with the vendor collection FFA0:0001 is present.\n");
     EXPECT_EQ(run("switch 2").out, "Current profile: Profile2 (no mouse connected)\n");
 }
 

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/device/DeviceProtocol.h"
+#include "common/device/MouseAccess.h"
 #include "common/device/PointerSettings.h"
 #include "common/device/TuiHIDData.h"
 #include "common/device/TuiThread.h"
@@ -64,12 +65,14 @@ std::string usageText(USAGE_AND_PAGE u) {
 
 int devices(Context& ctx, std::vector<std::string> args) {
     takeTraceOption(args);
-    expectArgs("devices [--trace]", args, 0, 0);
+    const bool verbose = std::erase(args, std::string("--verbose")) > 0;
+    expectArgs("devices [--verbose] [--trace]", args, 0, 0);
     TuiHIDData hid;
     const USAGE_AND_PAGE pair = MouseCollection();
     const auto found = hid.interfacesWith(pair);
     if (found.empty()) {
-        ctx.out << "No HID interface with the vendor collection " << usageText(pair) << " is present.\n";
+        ctx.out << kNoMouseText << "\n";
+        if (verbose) ctx.out << "No HID interface with the vendor collection " << usageText(pair) << " is present.\n";
         return kExitOk;
     }
     for (const auto& i : found) {
@@ -137,6 +140,7 @@ int apply(Context& ctx, std::vector<std::string> args) {
     }
     if (result.outcome != ApplyOutcome::Applied) {
         ctx.err << warning << "\n";
+        if (result.outcome == ApplyOutcome::MouseNotOpened) ctx.err << DescribeOpenFailures(hid.LastOpenFailures());
         return kExitFailure;
     }
     ctx.out << "Applied to the mouse; active profile: Profile" << dm.FProfileIndex + 1 << "\n";
@@ -144,10 +148,11 @@ int apply(Context& ctx, std::vector<std::string> args) {
 }
 
 const RegisterCommands kDeviceCommands{
-    {{"devices"}, "[--trace]", "List the HID interfaces that have the mouse's vendor collection",
+    {{"devices"}, "[--verbose] [--trace]", "List the HID interfaces that have the mouse's vendor collection",
      "Shows each interface's path, the collection as usage page and usage (FFA0:0001), its hardware\n"
      "IDs as \"IncludeHIDDeviceList\" in config.ini names them, and whether it can be opened.\n"
-     "Running emulated mice (ornmouse-emu) are listed beside real devices.",
+     "Running emulated mice (ornmouse-emu) are listed beside real devices.\n"
+     "  --verbose  with no mouse, also name the collection that was looked for",
      [](Context& c, const auto& a) { return devices(c, a); }, false},
     {{"apply"}, "[--all] [--trace]", "Save everything and write the changed profiles, macros and time to the mouse",
      "Runs the configuration program's apply: saves the profiles and settings, hands the pointer\n"
@@ -164,14 +169,13 @@ const RegisterCommands kDeviceCommands{
 
 bool takeTraceOption(std::vector<std::string>& args) { return std::erase(args, std::string("--trace")) > 0; }
 
-std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
+SwitchWrite WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
     TuiHIDData hid;
     if (trace) attachTrace(hid, ctx.out);
     const TuiHIDData::Burst burst(hid);
-    auto presence = std::make_unique<THIDDataParam>();
-    presence->UsageAndPage = MouseCollection();
-    if (!hid.IsDeviceExist(*presence)) return std::nullopt;
-    return WriteActiveProfileToDevice(hid, slot);
+    const MouseAccessReport access = CheckMouseAccess(hid);
+    if (access.access != MouseAccess::Ready) return {access, std::nullopt};
+    return {access, WriteActiveProfileToDevice(hid, slot)};
 }
 
 void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names) {

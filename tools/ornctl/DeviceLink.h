@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/device/DeviceProtocol.h"
+#include "common/device/MouseAccess.h"
 
 #include "tools/ornctl/CommandTable.h"
 
@@ -13,10 +14,13 @@ namespace orn::ornctl {
 
 // Removes every "--trace" from args; returns whether there was one.
 bool takeTraceOption(std::vector<std::string>& args);
+struct SwitchWrite {
+    MouseAccessReport access;
+    std::optional<FailedWrites> refused;  // set when the mouse was reached: the reports it refused
+};
 // Writes the active profile to the mouse as a profile button does (active-profile byte, then
-// command 1). Prints each report when `trace`. Returns the reports the mouse refused, or nothing
-// when no mouse was there.
-std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trace);
+// command 1). Prints each report when `trace`.
+SwitchWrite WriteSwitchToMouse(Context& ctx, int slot, bool trace);
 // "N reports failed ..." and the reports' names, on the error stream.
 void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names);
 // Tells a running monitor to reload the profiles (0x1B7B with the active profile) and waits for it

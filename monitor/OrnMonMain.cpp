@@ -21,6 +21,7 @@
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "monitor/AboutPage.h"
+#include "monitor/TrayWatch.h"
 #include "monitor/core/InputReportHandler.h"
 
 // Off unless QT_LOGGING_RULES="orn.monitor.debug=true": a debugger-only trace.
@@ -93,6 +94,21 @@ TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
     audio_->SetUpEndpoint();
     TrayIcon1->setIcon(monitorIcon());
     TrayIcon1->setVisible(true);
+    watchForTray(std::move(options.trayAppeared));
+}
+
+// Without a tray the monitor keeps working and says once how to reach it. On X11 Qt shows the
+// icon by itself when an X11 tray appears; a StatusNotifier host that appears later is handed
+// to `trayAppeared`.
+void TOrnMonMain::watchForTray(std::function<void()> trayAppeared) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    AnnounceNoTray(tr8("ORN Quellrider TZ740 Gaming Mouse Monitor"), tr8(kNoTrayText));
+    trayWatch_ = new TrayWatch(this);
+    connect(trayWatch_, &TrayWatch::hostAppeared, this, [this, trayAppeared] {
+        if (QSystemTrayIcon::isSystemTrayAvailable() || !trayAppeared) return;
+        trayWatch_->disconnect(this);
+        trayAppeared();
+    });
 }
 
 // FormDestroy: no reader may outlive the window.
@@ -156,6 +172,9 @@ std::int64_t TOrnMonMain::WndProc(const WindowMessage& m) {
         case kMsgDeviceInput:
             onDeviceInput(m.wParam);
             return 0;
+        case kMsgCloseConfig:  // "OrnMon --quit"
+            Exit1Click();
+            return 1;
         case kMsgShowWindow:
             if (m.wParam != 0) show();
             return 0;

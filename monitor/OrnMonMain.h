@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "common/device/HidTransport.h"
@@ -26,11 +27,19 @@ class TuiLanguage;
 }
 
 class AboutPage;
+class TrayWatch;
+
+inline constexpr const char* kNoTrayText =
+    "No tray was found, so the monitor runs without an icon; the icon appears when a tray does. Open "
+    "the settings from the application menu; \"OrnMon --quit\" ends the monitor.";
 
 struct TOrnMonOptions {
     std::shared_ptr<HidTransport> hidTransport;  // null: hidraw and the emulated mice
     std::unique_ptr<MicrophoneMixer> mixer;      // null: the ALSA mixer
     TuiHIDEvent::Options presence;               // defaults: udev, the emulated mice, 1.5 s
+    // A tray host appeared after a start without a tray, and Qt, which picks its kind of tray
+    // once per process, cannot show the icon in it; empty: the icon stays hidden.
+    std::function<void()> trayAppeared;
 };
 
 class TOrnMonMain : public QWidget {
@@ -68,6 +77,7 @@ public:
     int rescans() const { return rescans_; }
 
 private:
+    void watchForTray(std::function<void()> trayAppeared);
     void reloadProfiles();
     void onDeviceInput(std::int64_t wParam);
     void showStorageError(const std::exception& e);
@@ -83,6 +93,7 @@ private:
     std::unique_ptr<TuiHook> uiHook1;
     std::unique_ptr<TMicrophoneMute> audio_;
     AboutPage* about_ = nullptr;
+    TrayWatch* trayWatch_ = nullptr;
     int rescans_ = 0;
 };
 

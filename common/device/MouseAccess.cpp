@@ -10,10 +10,14 @@ namespace orn {
 
 MouseAccess ClassifyOpenFailures(bool present, const std::vector<TuiHIDData::OpenFailure>& failures) {
     if (present) return MouseAccess::Ready;
-    if (failures.empty()) return MouseAccess::Absent;
-    for (const auto& f : failures)
+    bool unopenable = false;
+    for (const auto& f : failures) {
         if (f.error == EACCES || f.error == EPERM) return MouseAccess::NotPermitted;
-    return MouseAccess::Unopenable;
+        // Gone between the listing and the opening (unplugged, an emulator that ended): absent.
+        const bool gone = f.error == ENOENT || f.error == ENODEV || f.error == ENXIO || f.error == ECONNREFUSED;
+        unopenable = unopenable || !gone;
+    }
+    return unopenable ? MouseAccess::Unopenable : MouseAccess::Absent;
 }
 
 MouseAccessReport CheckMouseAccess(TuiHIDData& hid) {

@@ -287,12 +287,17 @@ TEST_F(Apply, PresentMouseThatCannotBeOpenedIsNotCalledAbsent) {
     startMouse();
     const struct {
         int error;
+        ApplyOutcome outcome;
         const char* text;
-    } cases[] = {{EACCES, kMouseNotPermittedText}, {EPERM, kMouseNotPermittedText}, {EBUSY, kMouseUnopenableText}};
+    } cases[] = {{EACCES, ApplyOutcome::MouseNotOpened, kMouseNotPermittedText},
+                 {EPERM, ApplyOutcome::MouseNotOpened, kMouseNotPermittedText},
+                 {EBUSY, ApplyOutcome::MouseNotOpened, kMouseUnopenableText},
+                 // gone between the listing and the opening
+                 {ENOENT, ApplyOutcome::MouseAbsent, kConnectMouseText}};
     for (const auto& c : cases) {
         events.clear();
         makeHid(nullptr, std::make_shared<RefusingTransport>(std::make_shared<EmuTransport>(emuFolder), c.error));
-        EXPECT_EQ(apply(), ApplyOutcome::MouseNotOpened) << c.error;
+        EXPECT_EQ(apply(), c.outcome) << c.error;
         EXPECT_EQ(events.back(), std::string("warn Warning: ") + c.text) << c.error;
         ASSERT_EQ(hid->LastOpenFailures().size(), 1u);
         EXPECT_EQ(hid->LastOpenFailures()[0].error, c.error);

@@ -11,15 +11,18 @@ namespace orn {
 namespace {
 constexpr char kSource[] = "_orn_a11ySource";
 constexpr char kSuffix[] = "_orn_a11ySuffix";
+constexpr char kPrefix[] = "_orn_a11yPrefix";
 
 void nameFromSource(QWidget* w) {
-    w->setAccessibleName(ui::Translate(w->property(kSource).toString()) + w->property(kSuffix).toString());
+    w->setAccessibleName(w->property(kPrefix).toString() + ui::Translate(w->property(kSource).toString()) +
+                         w->property(kSuffix).toString());
 }
 }  // namespace
 
-void SetAccessibleSource(QWidget* w, const char* source, const QString& suffix) {
+void SetAccessibleSource(QWidget* w, const char* source, const QString& suffix, const QString& prefix) {
     w->setProperty(kSource, QString::fromUtf8(source));
     w->setProperty(kSuffix, suffix);
+    w->setProperty(kPrefix, prefix);
     nameFromSource(w);
 }
 

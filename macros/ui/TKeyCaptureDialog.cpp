@@ -39,6 +39,8 @@ QLineEdit* TKeyCaptureDialog::makeKeyBox(const QString& accessibleName) {
     return box;
 }
 
+QString TKeyCaptureDialog::messageText() const { return LabelPrompt->text().trimmed(); }
+
 void TKeyCaptureDialog::showEvent(QShowEvent* event) {
     TSkinnedDialog::showEvent(event);
     if (!capturing_) {

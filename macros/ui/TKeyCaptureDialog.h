@@ -27,6 +27,7 @@ public:
     TuiHook& uiHook1() { return *hook_; }
 
     void done(int result) override;
+    QString messageText() const override;
 
 protected:
     // A read-only box showing a key name, named for accessibility tools.

@@ -9,12 +9,16 @@ import subprocess
 import sys
 import time
 import unittest
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 import pyatspi  # noqa: E402
+
+# pyatspi calls the library's older names.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 BIN = os.environ.get("ORN_BIN", "")
 ROOT = os.environ.get("ORN_DESKTOP_ROOT", "")
@@ -355,4 +359,5 @@ def main():
     """Runs the test file's tests verbosely; the exit status tells ctest the outcome."""
     if not BIN:
         sys.exit("run through run-desktop-test (ORN_BIN is not set)")
+    sys.warnoptions.append("ignore::DeprecationWarning")  # else the runner shows them again
     unittest.main(verbosity=2)

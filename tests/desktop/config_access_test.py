@@ -90,5 +90,50 @@ class ConfigWindow(d.DesktopTest):
         self.program.no_window("Single Key Setting")
 
 
+    def test_keyboard_alone_assigns_tab_through_the_single_key_dialog(self):
+        self.tab("MAIN")
+        slot = d.find(self.w, name="Button 5", role=pyatspi.ROLE_PUSH_BUTTON)
+        d.move_pointer(5, 5)  # the pointer far from the slot
+        slot.queryComponent().grabFocus()
+        d.wait_until(lambda: d.state(slot, pyatspi.STATE_FOCUSED), what="the slot focused")
+        d.key("Return")
+        menu = d.wait_until(lambda: next((m for w in self.program.windows() if d.showing(w)
+                                          for m in d.find_all(w, role=pyatspi.ROLE_POPUP_MENU)), None),
+                            what="the function menu")
+        # Opened beside the slot, not at the pointer.
+        sx, sy, sw, sh = d.extents(slot)
+        mx, my, _, _ = d.extents(menu)
+        self.assertLess(abs(mx - (sx + sw)), 40, "menu at x %d, slot ends at %d" % (mx, sx + sw))
+        self.assertLess(abs(my - sy), 200)
+
+        def selected():
+            return [i.name for i in d.find_all(menu, role=pyatspi.ROLE_MENU_ITEM) if d.state(i, pyatspi.STATE_SELECTED)]
+        for _ in range(20):
+            if selected() == ["Single Key"]:
+                break
+            d.key("Down")
+        self.assertEqual(selected(), ["Single Key"])
+        d.key("Return")
+
+        box = self.program.window("Single Key Setting")
+        key_box = d.find(box, name="Single Key", role=pyatspi.ROLE_TEXT)
+        ok = d.find(box, name="OK", role=pyatspi.ROLE_PUSH_BUTTON)
+        d.wait_until(lambda: d.state(key_box, pyatspi.STATE_FOCUSED), what="the key box focused")
+        self.assertIn("Tab", key_box.description)  # the way out is told
+        # Escape is a key to take: the dialog stays, the focus moves on to OK.
+        d.key("Escape")
+        d.wait_until(lambda: d.text(key_box) == "ESC", what="Escape taken")
+        d.wait_until(lambda: d.state(ok, pyatspi.STATE_FOCUSED), what="the focus on OK")
+        self.assertTrue(d.showing(box))
+        # Back into the box, Tab is taken too; then Return on OK closes the dialog.
+        d.key("shift+Tab")
+        d.wait_until(lambda: d.state(key_box, pyatspi.STATE_FOCUSED), what="the key box focused again")
+        d.key("Tab")
+        d.wait_until(lambda: d.text(key_box) == "TAB", what="Tab taken")
+        d.wait_until(lambda: d.state(ok, pyatspi.STATE_FOCUSED), what="the focus on OK again")
+        d.key("Return")
+        self.program.no_window("Single Key Setting")
+        d.wait_until(lambda: slot.description == "TAB", what="the slot showing TAB")
+
 if __name__ == "__main__":
     d.main()

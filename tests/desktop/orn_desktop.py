@@ -66,6 +66,10 @@ def click_at(x, y, button=1):
     subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)], check=True, timeout=10)
 
 
+def move_pointer(x, y):
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True, timeout=10)
+
+
 def click(acc, button=1):
     """Clicks the middle of the control with the mouse."""
     x, y, w, h = extents(acc)

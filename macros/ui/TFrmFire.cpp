@@ -56,7 +56,7 @@ TFrmFire::TFrmFire(QWidget* parent) : TKeyCaptureDialog(parent) {
     RadioR = radio(GroupType, "RadioR", QStringLiteral("R"), 46);
     RadioM = radio(GroupType, "RadioM", QStringLiteral("M"), 70);
     RadioKey = radio(GroupType, "RadioKey", QStringLiteral("Keyboard Key:"), 94);
-    TextSingle = makeKeyBox(Translate(QStringLiteral("Keyboard Key:")));
+    TextSingle = makeKeyBox(Translate(QStringLiteral("Single Key")));
     TextSingle->setObjectName(QStringLiteral("TextSingle"));
     TextSingle->setParent(GroupType);
     TextSingle->setGeometry(32, 122, 174, 30);

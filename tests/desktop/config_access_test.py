@@ -12,6 +12,9 @@ class ConfigWindow(d.DesktopTest):
     def setUp(self):
         self.w = self.program.window(MAIN_WINDOW)
 
+    def tearDown(self):
+        d.close_dialogs(self.program, MAIN_WINDOW)
+
     def act(self, control, action=None):
         self.assertQuick(d.do_action(control, action), what="%r on %r" % (action or d.actions(control)[0], control.name))
 
@@ -134,6 +137,16 @@ class ConfigWindow(d.DesktopTest):
         d.key("Return")
         self.program.no_window("Single Key Setting")
         d.wait_until(lambda: slot.description == "TAB", what="the slot showing TAB")
+
+    def test_the_macro_manager_item_returns_at_once(self):
+        self.choose("Button 6", "Macro", "Macro Manager")
+        manager = self.program.window("MACRO MANAGER")
+        d.find(manager, name="Delete macro", role=pyatspi.ROLE_PUSH_BUTTON)
+        d.find(manager, name="Delete action", role=pyatspi.ROLE_PUSH_BUTTON)
+        self.act(d.find(manager, name="CANCEL", role=pyatspi.ROLE_PUSH_BUTTON))
+        question = self.program.window("Warning")
+        self.act(d.find(question, name="OK", role=pyatspi.ROLE_PUSH_BUTTON))
+        self.program.no_window("MACRO MANAGER")
 
 if __name__ == "__main__":
     d.main()

@@ -183,6 +183,22 @@ class Program(Process):
                    timeout, 0.05, "window %r to close" % name)
 
 
+def close_dialogs(program, keep):
+    """Closes what a failed test left open: every showing window but `keep`, by its Cancel button
+    (or CANCEL), else by Escape."""
+    for _ in range(5):
+        open_ = [w for w in program.windows() if showing(w) and w.name != keep]
+        if not open_:
+            return
+        w = open_[-1]
+        cancel = find_all(w, predicate=lambda a: a.name.lower() == "cancel" and actions(a))
+        if cancel:
+            do_action(cancel[0])
+        else:
+            key("Escape")
+        time.sleep(0.3)
+
+
 # ---- the accessible tree
 
 def showing(acc):
@@ -325,12 +341,13 @@ def walk(window, title=None):
         if not state(a, pyatspi.STATE_ENABLED):
             extra.append("disabled")
         print("   %-22s %r%s" % (role, name, " [%s]" % ", ".join(extra) if extra else ""))
-        if not name.strip():
+        said = " ".join(name.split()).lower()  # what a listener tells apart
+        if not said:
             problems.append("unnamed %s" % role)
-        elif name in seen:
-            problems.append("%r named twice (%s, %s)" % (name, seen[name], role))
+        elif said in seen:
+            problems.append("%r named twice (%s, %s)" % (name, seen[said], role))
         else:
-            seen[name] = role
+            seen[said] = role
     return problems
 
 

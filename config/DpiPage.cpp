@@ -153,17 +153,15 @@ void TDpiPage::RefreshCPI() {
         const bool enabled = st.Enabled == 1;
         enableLevelControls(i, enabled);
         r.BtnCPI->setChecked(!enabled);
+        // Showing is no edit: the handlers stay quiet, so a linked level never drags its other
+        // slider and a value between two steps shows as the nearest step without being changed.
+        const QSignalBlocker b1(r.CheckCPI), b2(r.TrackX), b3(r.TrackY);
         r.CheckCPI->setChecked(s_.config().UseDiffentXY[i] == 1);
-        // The slider handlers write back what they show; the stored values are set afterwards so
-        // that a value between two steps shows as the nearest step without being changed.
         r.TrackX->setValue(CpiToSteps(st.X));
         r.TrackY->setValue(CpiToSteps(st.Y));
-        s_.config().CPIState[i].X = st.X;
-        s_.config().CPIState[i].Y = st.Y;
         r.TxtXNum->setText(QString::number(st.X));
         r.TxtYNum->setText(QString::number(st.Y));
     }
-    s_.dm.SaveBackToCurrentProfileInfo();
     RestyleLevelButtons();
 }
 

@@ -176,8 +176,14 @@ void TLightPage::SpinBox1Change(int value) {
 
 void TLightPage::RefreshLED() {
     const TLEDCONFIG l = s_.config().LEDConfig;
-    if (const auto r = BrightnessRadio(l.BRIGHT_LEVEL)) RadioLevel[*r]->setChecked(true);
-    if (const auto r = BreathSpeedRadio(l.BREATH_SPEED)) RadioSpeed[*r]->setChecked(true);
+    // Showing is no edit: the radios' handlers stay quiet.
+    const auto level = BrightnessRadio(l.BRIGHT_LEVEL);
+    const auto speed = BreathSpeedRadio(l.BREATH_SPEED);
+    for (int tag = 0; tag < 4; ++tag) {
+        const QSignalBlocker b1(RadioLevel[tag]), b2(RadioSpeed[tag]);
+        if (level && *level == tag) RadioLevel[tag]->setChecked(true);
+        if (speed && *speed == tag) RadioSpeed[tag]->setChecked(true);
+    }
     const QColor c(l.R, l.G, l.B);
     showColor(c);
     settingBox_ = true;

@@ -1,5 +1,9 @@
 // The configuration program's main window: the four pages, the profile bar and the apply, the
-// language box, the messages from the monitor, and device arrival.
+// language box, the messages from the monitor, and device arrival. Its members are defined in
+// OrnCfgMain.cpp (the window's chrome, pages and language, showing and closing), OrnCfgLayout.cpp
+// (where every control sits), OrnCfgMessages.cpp (the message endpoint and device presence),
+// OrnCfgApply.cpp (the apply) and OrnCfgProfileBar.cpp (profiles, restore, load, save and the
+// save question).
 //
 // The MAIN page's slots open the button function menu (ButtonFunctionMenu), which also gives
 // their captions; RebuildMacroMenu and RebindButtonMacros reach it and the macro database.
@@ -17,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/device/DeviceProtocol.h"
 #include "common/device/HidTransport.h"
 #include "common/device/PointerSettings.h"
 #include "common/device/TuiHIDData.h"
@@ -148,8 +153,11 @@ private:
     void loadPaths();
     void syncProgress();
     void updateAccessibleNames();
-    template <class F>
-    void guarded(F f);
+    // Runs f; an error of the file and registry layer is shown in a warning box.
+    void guarded(const std::function<void()>& f);
+    void setupMessaging();
+    // Device writes' pauses that keep the window's events running.
+    static DevicePacing eventPacing();
 
     TDM& dm_;
     TOrnCfgOptions options_;

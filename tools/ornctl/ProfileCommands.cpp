@@ -5,9 +5,9 @@
 
 #include "common/storage/DMUnit.h"
 #include "common/storage/ProfileFiles.h"
-#include "common/storage/ProfileIdValue.h"
+#include "common/storage/ProfileSession.h"
 #include "common/storage/StorageError.h"
-#include "tools/ornctl/ButtonText.h"
+#include "common/records/ButtonText.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
 
@@ -65,8 +65,11 @@ int importFile(Context& ctx, const std::vector<std::string>& args) {
     if (!std::filesystem::is_regular_file(file, ec)) throw StorageError("\"" + args[0] + "\": no such file");
     TDM& dm = ctx.dm();
     bool cut = false;
-    if (LoadProfileFileFromPath(dm, file, &cut) == kProfileFileVersionIncorrect)
+    const int result = LoadProfileFileFromPath(dm, file, &cut);
+    if (result == kProfileFileVersionIncorrect)
         throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileVersionIncorrectText);
+    if (result == kProfileFileTooShort)
+        throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileFileTooShortText);
     ctx.out << "Loaded " << args[0] << " into " << slotName(dm.FProfileIndex) << "\n";
     if (cut)
         ctx.err << "note: " << args[0] << " is longer than a profile; only its first " << sizeof(TMouseProfileInfo)
@@ -79,11 +82,9 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     expectArgs("switch SLOT [--trace]", args, 1, 1);
     const int slot = parseSlot(args[0]);
     TDM& dm = ctx.dm();
-    dm.SwitchToProfile(slot);
-    dm.SaveBackAllProfileSettingInfo();
+    SwitchStoredProfile(dm, slot);
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
     const std::optional<FailedWrites> mouse = WriteSwitchToMouse(ctx, slot, trace);
-    WriteProfileIDValue(dm.Store(), static_cast<std::uint32_t>(slot));
     NotifyMonitorProfilesChanged(slot);
     ctx.out << "Current profile: " << slotName(slot) << (mouse ? "" : " (no mouse connected)") << "\n";
     if (mouse && !mouse->empty()) {
@@ -95,19 +96,11 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
 
 int restore(Context& ctx, const std::vector<std::string>& args) {
     TDM& dm = ctx.dm();
-    if (args[0] == "all") {
-        dm.RestoreAllProfileInfoToDefault();
-    } else {
-        const int slot = parseSlot(args[0]);
-        dm.RestoreProfileInfoToDefault(slot);
-        if (slot == dm.FProfileIndex) dm.ReadCurrentProfileInfo();
-    }
-    // The configuration program's own save sequence, so that the registry and the profile files
-    // agree afterwards.
-    dm.SaveBackAllProfileSettingInfo();
-    dm.SaveCurrentProfileInfoToRegistry();
-    dm.SaveBackAllProfileInfo();
-    dm.SaveBackAllProfileInfoToFile();
+    if (args[0] == "all")
+        RestoreAllProfiles(dm);
+    else
+        RestoreProfile(dm, parseSlot(args[0]));
+    SaveAllProfiles(dm);
     ctx.out << "Restored " << (args[0] == "all" ? std::string("all profiles") : slotName(parseSlot(args[0])))
             << " to factory settings\n";
     return kExitOk;
@@ -127,8 +120,8 @@ const RegisterCommands kProfileCommands{
      "The file holds the 120928 bytes of the profile as stored, as \"Save As\" writes them.",
      [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }},
     {{"import"}, "FILE", "Load a profile file into the current profile, as \"Load File\" does",
-     "The file is accepted when its format version is 259; otherwise nothing changes and the\n"
-     "exit status is 3.",
+     "The file is accepted when its format version is 259 and it holds a whole profile; otherwise\n"
+     "nothing changes and the exit status is 3.",
      [](Context& c, const auto& a) { return checked<importFile, 1, 1>(c, a, "import FILE"); }},
     {{"switch"}, "SLOT [--trace]", "Make a profile the current one, stored and on the mouse",
      "Writes the mouse's active profile as its profile button does (when a mouse is connected).\n"

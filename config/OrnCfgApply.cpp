@@ -11,6 +11,7 @@
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/ApplyController.h"
+#include "config/ApplyOutcomeView.h"
 #include "config/ApplySequence.h"
 #include "macros/uiMacroSetClass.h"
 
@@ -108,6 +109,7 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
                                        tr8("Failed reports:") + QStringLiteral(" %1").arg(job.result.failedCount()),
                                        this);
             }
+            ShowApplyVerification(this, job.result);
             lastApplyOk_ = job.result.outcome == ApplyOutcome::Applied;
             if (lastApplyOk_ && closeAfter) Timer2->start();
         });

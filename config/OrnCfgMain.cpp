@@ -23,6 +23,7 @@
 #include "config/ApplyController.h"
 #include "config/ButtonFunctionMenu.h"
 #include "config/DpiPage.h"
+#include "config/AutoProfilePage.h"
 #include "config/InfoPage.h"
 #include "config/LightPage.h"
 #include "config/MacroManagerPath.h"
@@ -81,7 +82,10 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     DpiPage = new TDpiPage(*state_, Pages);
     LightPage = new TLightPage(*state_, Pages);
     InfoPage = new TInfoPage(dm_, Pages);
-    for (QWidget* p : std::initializer_list<QWidget*>{MainPage, DpiPage, LightPage, InfoPage}) Pages->addWidget(p);
+    AutoPage = new TAutoProfilePage(dm_, [this] {
+        if (const auto mon = findWindow(kMonitorClass, "")) endpoint_->send(*mon, {kMsgProfilesChanged, 1, dm_.FProfileIndex});
+    }, Pages);
+    for (QWidget* p : std::initializer_list<QWidget*>{MainPage, DpiPage, LightPage, InfoPage, AutoPage}) Pages->addWidget(p);
     connect(MainPage, &TMainPage::buttonSlotClicked, this, &TOrnCfgMain::onButtonSlotClicked);
     buildProfileBar();
     buildCommands();
@@ -171,8 +175,8 @@ void TOrnCfgMain::guarded(const std::function<void()>& f) {
 // ---- pages and language ----
 
 void TOrnCfgMain::ShowPage(int page) {
-    ui::SkinButton* tabs[] = {BtnMainConfig, BtnCPI, BtnColor, BtnUpdate};
-    for (int i = 0; i < 4; ++i) tabs[i]->setChecked(i == page);
+    ui::SkinButton* tabs[] = {BtnMainConfig, BtnCPI, BtnColor, BtnUpdate, BtnAuto};
+    for (int i = 0; i < 5; ++i) tabs[i]->setChecked(i == page);
     Pages->setCurrentIndex(page);
 }
 

@@ -48,6 +48,7 @@ class TMainPage;
 class TDpiPage;
 class TLightPage;
 class TInfoPage;
+class TAutoProfilePage;
 
 struct TOrnCfgOptions {
     std::shared_ptr<HidTransport> hidTransport;      // null: hidraw and the emulated mice
@@ -72,11 +73,13 @@ public:
     ui::SkinButton* BtnCPI;         // "DPI", page 1
     ui::SkinButton* BtnColor;       // "LIGHT", page 2
     ui::SkinButton* BtnUpdate;      // "INFO", page 3
+    ui::SkinButton* BtnAuto;        // "AUTO", page 4: automatic profiles and notices
     QStackedWidget* Pages;
     TMainPage* MainPage;
     TDpiPage* DpiPage;
     TLightPage* LightPage;
     TInfoPage* InfoPage;
+    TAutoProfilePage* AutoPage;
     QComboBox* PopBoxLanguage;
     ui::SkinButton* BTNMIN;
     ui::SkinButton* BtnClose;

@@ -114,10 +114,12 @@ protected:
         monitor.reset();
         mouse.reset();
     }
-    void startMouse(std::vector<std::uint16_t> refuseWritesTo = {}) {
+    // ignoreWritesTo: addresses whose writes the mouse takes without storing them.
+    void startMouse(std::vector<std::uint16_t> refuseWritesTo = {}, std::vector<std::uint16_t> ignoreWritesTo = {}) {
         std::filesystem::create_directories(home.emuFolder());
         EmuServer::Options eo;
         eo.refuseWritesTo = std::move(refuseWritesTo);
+        eo.ignoreWritesTo = std::move(ignoreWritesTo);
         eo.folder = home.emuFolder();
         eo.logFile = home.root() / "emu.log";
         mouse = std::make_unique<EmuServer>(eo);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <fstream>
 #include <thread>
 
 #include "common/storage/ConfigOptions.h"
@@ -280,6 +281,29 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
     EXPECT_EQ(memoryByte(0x0010), 0);  // the refused block left the memory as it was
 }
 
+// The read-back: a verified apply says so under the progress bar; a block the mouse holds
+// differently is a warning, OK keeps the window open and the profile goes again next time.
+TEST_F(CfgWindowTest, TheReadBackIsShownAndABlockHeldDifferentlyIsAWarning) {
+    open();
+    ASSERT_TRUE(window->ApplyToDevice());
+    auto* line = window->findChild<QLabel*>("LabelApplyState");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Applied and verified.");
+    EXPECT_FALSE(line->isHidden());
+
+    mouse.reset();
+    startMouse({}, {0x004F});  // the CPI levels of Profile1, the current profile
+    DialogAnswer a(ui::kDialogOK);
+    window->BtnOK->click();
+    EXPECT_EQ(a.shown, 1);
+    EXPECT_TRUE(a.texts.contains("The mouse holds different settings than were applied.")) << a.texts.join("|").toStdString();
+    EXPECT_TRUE(a.texts.contains("Blocks that differ: 1")) << a.texts.join("|").toStdString();
+    EXPECT_FALSE(window->Timer2->isActive());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(line->toolTip().toStdString(), "CPI levels of Profile1 (0x004F): byte 0 is 00 on the mouse, 05 was sent");
+    EXPECT_TRUE(dm->IsProfileChanged(0));
+}
+
 TEST_F(CfgWindowTest, DoubleClickSliderAppliesToTheDesktopAtOnce) {
     open();
     window->MainPage->TrackMouseDBClick->setValue(900);
@@ -397,6 +421,23 @@ TEST_F(CfgWindowTest, AManualEntryNamingAMissingFileOpensNothingAndSaysSo) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("The user manual was not found:"));
     EXPECT_TRUE(shown[0].contains("missing.html"));
+}
+
+TEST_F(CfgWindowTest, AManualNoProgramCanOpenIsNamedByItsPath) {
+    const auto folder = installationFile("config.ini").parent_path();
+    std::filesystem::create_directories(folder / "manual");
+    std::ofstream(folder / "manual" / "opener-test.html") << "<html></html>";
+    dm->FOtherConfig.HelpFile = {{"0409", "manual/opener-test.html"}};
+    open();
+    QStringList shown;
+    window->InfoPage->ShowMessage = [&](const QString&, const QString& text) { shown << text; };
+    ui::setUrlOpener([](const QUrl&) { return false; });  // as QDesktopServices without xdg-open
+    window->InfoPage->BSBTNOPENMANUAL->click();
+    ui::setUrlOpener({});
+    std::filesystem::remove(folder / "manual" / "opener-test.html");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("No program to open the user manual is installed."));
+    EXPECT_TRUE(shown[0].contains(QString::fromStdString((folder / "manual" / "opener-test.html").string())));
 }
 
 TEST_F(CfgWindowTest, EveryControlHasAnAccessibleNameAndTakesFocus) {

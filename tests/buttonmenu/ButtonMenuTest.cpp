@@ -246,10 +246,12 @@ TEST_F(ButtonMenu, ChosenThroughTheAccessibilityAction) {
     EXPECT_EQ(media->text(QAccessible::Name), QStringLiteral("Media"));
     EXPECT_TRUE(media->state().hasPopup);
     media->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();  // actions are carried out after they returned
     ASSERT_TRUE(sub(9)->isVisible());
     QAccessibleInterface* mic = QAccessible::queryAccessibleInterface(sub(9))->child(7);
     EXPECT_EQ(mic->text(QAccessible::Name), QStringLiteral("Mute(Microphone)"));
     mic->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
     EXPECT_FALSE(menu->uiMenuEx1.IsMenuOpen());
     EXPECT_EQ(entry(8).DeviceFunctionCode, 19);
     EXPECT_EQ((std::vector<int>{entry(8).ButtonMask[0], entry(8).ButtonMask[1], entry(8).ButtonMask[2]}),

@@ -162,13 +162,14 @@ TEST_F(WindowKeepsEdits, MacroManagerFromTheMenuOutlivesTheMenuRebuild) {
     ASSERT_TRUE(window->uiMenuEx1->IsMenuOpen());
     auto* top = QAccessible::queryAccessibleInterface(window->uiMenuEx1->Items().Box());
     top->child(10)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QApplication::processEvents();  // actions are carried out after they returned
     ui::TuiMenuItemsEx& macros = window->uiMenuEx1->Items().Items(10)->SubItems();
     ASSERT_TRUE(macros.GetIsMenuOpened());
     QAccessible::queryAccessibleInterface(macros.Box())
         ->child(0)
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(test::runQtUntil([&] { return opened == 1; }));
     EXPECT_EQ(delivered, (std::vector<std::uint32_t>{1101}));
     EXPECT_EQ(macros.Count(), 3);  // rebuilt: "Macro Manager", Macro1, Macro2
 }

@@ -86,8 +86,9 @@ class UserWalk(d.DesktopTest):
 
         # Every page.
         for tab, shows in (("DPI", "DPI1"), ("LIGHT", None), ("INFO", None), ("MAIN", "Button 4")):
-            d.click(d.find(w, name=tab))
-            d.wait_until(lambda: d.state(d.find(w, name=tab), pyatspi.STATE_CHECKED), what="page %s" % tab)
+            page = d.find(w, name=tab, role=pyatspi.ROLE_PAGE_TAB)
+            d.click(page)
+            d.wait_until(lambda: d.state(page, pyatspi.STATE_SELECTED), what="page %s" % tab)
             if shows:
                 d.find(w, name=shows)
 

@@ -68,14 +68,19 @@ class UserWalk(d.DesktopTest):
 
     def click_until(self, find_control, done, what):
         """Clicks the control until done() holds: a window that has just been mapped may miss
-        the first click."""
-        for _ in range(5):
-            click(find_control())
+        the first clicks; then its accessible action presses it."""
+        for attempt in range(5):
+            if attempt < 2:
+                click(find_control())
+            else:
+                # The accessibility bus presses it wherever the window system put the window.
+                d.do_action(find_control())
             try:
                 return d.wait_until(done, 3, what=what)
             except AssertionError:
                 continue
-        raise AssertionError("clicking never led to " + what)
+        showing = [(w.name, w.getRoleName()) for w in self.program.windows() if d.showing(w)]
+        raise AssertionError("clicking never led to %s; showing: %r" % (what, showing))
 
     def closed(self, title):
         return not any(w is not None and w.name == title and d.showing(w) for w in self.program.windows())

@@ -111,10 +111,12 @@ class ConfigWindow(d.DesktopTest):
 
         def selected():
             return [i.name for i in d.find_all(menu, role=pyatspi.ROLE_MENU_ITEM) if d.state(i, pyatspi.STATE_SELECTED)]
+        items = [i.name for i in d.find_all(menu, role=pyatspi.ROLE_MENU_ITEM)]
         for _ in range(20):
-            if selected() == ["Single Key"]:
+            now = selected()
+            if now == ["Single Key"]:
                 break
-            d.key("Down")
+            d.key("Up" if now and items.index(now[0]) > items.index("Single Key") else "Down")
         self.assertEqual(selected(), ["Single Key"])
         d.key("Return")
 
@@ -147,6 +149,20 @@ class ConfigWindow(d.DesktopTest):
         question = self.program.window("Warning")
         self.act(d.find(question, name="OK", role=pyatspi.ROLE_PUSH_BUTTON))
         self.program.no_window("MACRO MANAGER")
+
+    def test_combo_key_dialog_takes_a_combination_then_enter_is_ok(self):
+        self.choose("Button 7", "Combo Key")
+        box = self.program.window("Combo Key Setting")
+        key_box = d.find(box, name="Combo Key", role=pyatspi.ROLE_TEXT)
+        ok = d.find(box, name="OK", role=pyatspi.ROLE_PUSH_BUTTON)
+        d.wait_until(lambda: d.state(key_box, pyatspi.STATE_FOCUSED), what="the key box focused")
+        d.key("ctrl+shift+Escape")
+        d.wait_until(lambda: d.text(key_box) == "Ctrl+Shift+ESC", what="the combination taken")
+        d.wait_until(lambda: d.state(ok, pyatspi.STATE_FOCUSED), what="the focus on OK")
+        d.key("Return")
+        self.program.no_window("Combo Key Setting")
+        slot = d.find(self.w, name="Button 7", role=pyatspi.ROLE_PUSH_BUTTON)
+        d.wait_until(lambda: slot.description.startswith("Ctrl+Shif"), what="the slot showing the combination")
 
 if __name__ == "__main__":
     d.main()

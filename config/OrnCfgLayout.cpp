@@ -52,10 +52,10 @@ void TOrnCfgMain::buildTitleArea() {
     SetAccessibleSource(BtnClose, "Close");
     connect(BtnClose, &QPushButton::clicked, this, &TOrnCfgMain::BtnCloseClick);
 
-    const char* tabs[] = {"MAIN", "DPI", "LIGHT", "INFO"};
-    const char* names[] = {"BtnMainConfig", "BtnCPI", "BtnColor", "BtnUpdate"};
-    ui::SkinButton** fields[] = {&BtnMainConfig, &BtnCPI, &BtnColor, &BtnUpdate};
-    for (int page = 0; page < 4; ++page) {
+    const char* tabs[] = {"MAIN", "DPI", "LIGHT", "INFO", "AUTO"};
+    const char* names[] = {"BtnMainConfig", "BtnCPI", "BtnColor", "BtnUpdate", "BtnAuto"};
+    ui::SkinButton** fields[] = {&BtnMainConfig, &BtnCPI, &BtnColor, &BtnUpdate, &BtnAuto};
+    for (int page = 0; page < 5; ++page) {
         auto* b = makeButton(this, names[page], tabs[page], QRect(20 + page * 126, 54, 120, 34), "tabbutton");
         b->setCheckable(true);
         b->setProperty("tag", page);

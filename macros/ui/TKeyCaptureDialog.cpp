@@ -1,5 +1,7 @@
 #include "macros/ui/TKeyCaptureDialog.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -64,6 +66,13 @@ QLineEdit* TKeyCaptureDialog::makeKeyBox(const QString& accessibleName) {
     return box;
 }
 
+bool TKeyCaptureDialog::typingInABox() const {
+    const QWidget* f = QApplication::focusWidget();
+    if (!f || f->window() != this) return false;
+    if (qobject_cast<const QAbstractSpinBox*>(f)) return true;
+    const auto* edit = qobject_cast<const QLineEdit*>(f);
+    return edit && !edit->isReadOnly();
+}
 QString TKeyCaptureDialog::messageText() const { return LabelPrompt->text().trimmed(); }
 
 void TKeyCaptureDialog::showEvent(QShowEvent* event) {

@@ -4,6 +4,8 @@
 // action a tool runs returns at once and then does what a click does.
 #pragma once
 
+#include <QComboBox>
+
 class QAbstractButton;
 class QAbstractSlider;
 class QObject;
@@ -30,5 +32,13 @@ void InstallDialogAccessibility(QObject* dialog);
 
 // The click a tool's action asks for, run after the action returned.
 void QueueClick(QAbstractButton* button);
+
+// A combo box named by its accessible name, with its current entry as value (Qt's own reads the
+// entry as the name on this platform, so two boxes or a box and a button read alike).
+class NamedComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit NamedComboBox(QWidget* parent = nullptr);
+};
 
 }  // namespace orn::ui

@@ -43,6 +43,11 @@ public:
             s.checkable = true;
             s.checked = !button()->isChecked();  // pressed shows a level that is off
             break;
+        case AccessibleKind::CheckBox:
+        case AccessibleKind::ToggleButton:
+            s.checkable = true;
+            s.checked = button()->isChecked();
+            break;
         }
         return s;
     }
@@ -66,6 +71,8 @@ private:
         case AccessibleKind::PageTab: return QAccessible::PageTab;
         case AccessibleKind::RadioButton: return QAccessible::RadioButton;
         case AccessibleKind::LevelSwitch: return QAccessible::CheckBox;
+        case AccessibleKind::CheckBox: return QAccessible::CheckBox;
+        case AccessibleKind::ToggleButton: return QAccessible::Button;
         }
         return QAccessible::Button;
     }
@@ -196,6 +203,11 @@ void SetAccessibleValueScale(QAbstractSlider* slider, int scale) {
 }
 
 void InstallDialogAccessibility(QObject* dialog) { remake(dialog); }
+
+ToggleButton::ToggleButton(QWidget* parent) : QPushButton(parent) {
+    setCheckable(true);
+    SetAccessibleKind(this, AccessibleKind::ToggleButton);
+}
 
 NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent) { remake(this); }
 

@@ -16,7 +16,8 @@ class ConfigWindow(d.DesktopTest):
         d.close_dialogs(self.program, MAIN_WINDOW)
 
     def act(self, control, action=None):
-        self.assertQuick(d.do_action(control, action), what="%r on %r" % (action or d.actions(control)[0], control.name))
+        what = "%r on %r" % (action or d.actions(control)[0], control.name)  # before it may change
+        self.assertQuick(d.do_action(control, action), what=what)
 
     def tab(self, name):
         self.act(d.find(self.w, name=name, role=pyatspi.ROLE_PAGE_TAB))
@@ -145,6 +146,16 @@ class ConfigWindow(d.DesktopTest):
         manager = self.program.window("MACRO MANAGER")
         d.find(manager, name="Delete macro", role=pyatspi.ROLE_PUSH_BUTTON)
         d.find(manager, name="Delete action", role=pyatspi.ROLE_PUSH_BUTTON)
+        # The check boxes and record buttons do on Toggle what a click does.
+        delay = d.find(manager, name="Default delay", role=pyatspi.ROLE_SPIN_BUTTON)
+        self.assertFalse(d.state(delay, pyatspi.STATE_ENABLED))
+        self.act(d.find(manager, name="INSERT DEFAULT DELAY", role=pyatspi.ROLE_CHECK_BOX))
+        d.wait_until(lambda: d.state(delay, pyatspi.STATE_ENABLED), what="the default delay box enabled")
+        stop = d.find(manager, name="Stop recording")
+        self.act(d.find(manager, name="Start recording"))
+        d.wait_until(lambda: d.state(stop, pyatspi.STATE_ENABLED), what="recording started")
+        self.act(stop)
+        d.wait_until(lambda: not d.state(stop, pyatspi.STATE_ENABLED), what="recording stopped")
         self.act(d.find(manager, name="CANCEL", role=pyatspi.ROLE_PUSH_BUTTON))
         question = self.program.window("Warning")
         self.act(d.find(question, name="OK", role=pyatspi.ROLE_PUSH_BUTTON))

@@ -17,6 +17,7 @@
 #include "common/input/uiHook.h"
 #include "common/records/WideText.h"
 #include "common/ui/QtEventLoop.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinButton.h"
 #include "common/ui/SkinPaths.h"
 #include "common/ui/SkinStyle.h"
@@ -210,14 +211,14 @@ void TFrmMacro::buildControls() {
     setStyleName(DelayEdit, QStringLiteral("macronumberbox"));
     DelayEdit->hide();
 
-    BtnMacroStart = new QPushButton(this);
+    BtnMacroStart = new ToggleButton(this);
     BtnMacroStart->setObjectName(QStringLiteral("BtnMacroStart"));
     BtnMacroStart->setAccessibleName(T("Start recording"));
     BtnMacroStart->setToolTip(BtnMacroStart->accessibleName());
     BtnMacroStart->setProperty("tag", 0);
     BtnMacroStart->setIcon(recordIcon(false));
     BtnMacroStart->setGeometry(270, 444, 44, 38);
-    BtnMacroStop = new QPushButton(this);
+    BtnMacroStop = new ToggleButton(this);
     BtnMacroStop->setObjectName(QStringLiteral("BtnMacroStop"));
     BtnMacroStop->setAccessibleName(T("Stop recording"));
     BtnMacroStop->setToolTip(BtnMacroStop->accessibleName());

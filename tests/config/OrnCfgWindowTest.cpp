@@ -499,6 +499,7 @@ void chooseInMenu(ui::TuiMenuEx& menu, int top, int sub) {
     auto press = [](QAccessibleInterface* item) {
         ASSERT_NE(item, nullptr);
         item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();  // the action acts after it returned
     };
     press(QAccessible::queryAccessibleInterface(menu.Items().Box())->child(top));
     press(QAccessible::queryAccessibleInterface(menu.Items().Items(top)->SubItems().Box())->child(sub));
@@ -534,6 +535,7 @@ TEST_F(CfgWindowTest, FunctionMenuOnTheMainPageSlots) {
         ->child(8)
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::showMenuAction());
+    QCoreApplication::processEvents();
     ASSERT_TRUE(advanced.GetIsMenuOpened());
     EXPECT_EQ(advanced.Box()->ItemIndex(), 3);
     EXPECT_TRUE(advanced.Box()->BoxItems()[3].IsSelected);

@@ -140,6 +140,14 @@ protected:
         QApplication::processEvents();
         return *window;
     }
+    // Waits until the window's device work (an apply, a restore's write) has ended.
+    void settle() { ASSERT_TRUE(runQtUntil([&] { return !window->applying(); })); }
+    // Applies as the Apply button does; true when the mouse took every report.
+    bool applied() {
+        window->BtnApply->click();
+        settle();
+        return window->lastApplyOk();
+    }
     std::array<std::uint8_t, 5> light() {
         return mouse->withMouse([](EmuMouse& m) { return m.light(); });
     }

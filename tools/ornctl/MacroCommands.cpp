@@ -105,9 +105,9 @@ const RegisterCommands kMacroCommands{
      "Opens the macro database as the configuration program does, creating it with the set\n"
      "\"DefaultMacroSet\" (macros Macro1 and Macro2) when that set is missing.\n"
      "  --json  one JSON object (see ornctl(1))",
-     list},
+     list, true, true},
     {{"macros", "export"}, "SET MACRO FILE", "Write one macro's 896-byte record into FILE (a .macro file)",
-     "SET is matched without regard to the case of A-Z, MACRO exactly.", exportMacro},
+     "SET is matched without regard to the case of A-Z, MACRO exactly.", exportMacro, true, true},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "common/storage/AtomicFile.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/ProfileFiles.h"
 #include "common/storage/ProfileSession.h"
@@ -102,8 +103,7 @@ int exportSlot(Context& ctx, const std::vector<std::string>& args) {
 
 int importFile(Context& ctx, const std::vector<std::string>& args) {
     const std::filesystem::path file = args[0];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw StorageError("\"" + args[0] + "\": no such file");
+    checkRegularFileForReading(file);  // names the real reason: missing, a FIFO, a folder, a device, not permitted
     TDM& dm = ctx.dm();
     bool cut = false;
     const int result = LoadProfileFileFromPath(dm, file, &cut);
@@ -125,9 +125,19 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     TDM& dm = ctx.dm();
     SwitchStoredProfile(dm, slot);
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
-    const std::optional<FailedWrites> mouse = WriteSwitchToMouse(ctx, slot, trace);
+    const SwitchWrite write = WriteSwitchToMouse(ctx, slot, trace);
+    const std::optional<FailedWrites>& mouse = write.refused;
     NotifyMonitorProfilesChanged(slot);
-    ctx.out << "Current profile: " << slotName(slot) << (mouse ? "" : " (no mouse connected)") << "\n";
+    const char* note = write.access.access == MouseAccess::Absent ? " (no mouse connected)"
+                       : mouse                                     ? ""
+                                                                   : " (not written to the mouse)";
+    ctx.out << "Current profile: " << slotName(slot) << note << "\n";
+    if (!mouse && write.access.access != MouseAccess::Absent) {
+        ctx.err << (write.access.access == MouseAccess::NotPermitted ? kMouseNotPermittedText : kMouseUnopenableText)
+                << "\n"
+                << DescribeOpenFailures(write.access.failures);
+        return kExitFailure;
+    }
     if (mouse && !mouse->empty()) {
         ReportFailedWrites(ctx, mouse->names);
         return kExitFailure;
@@ -156,17 +166,18 @@ int checked(Context& ctx, const std::vector<std::string>& args, const char* usag
 
 const RegisterCommands kProfileCommands{
     {{"show"}, "[SLOT] [--json]", "Show a profile: buttons, CPI levels, report rate, light (default: the current one)",
-     "  --json  one JSON object (see ornctl(1))", [](Context& c, const auto& a) { return show(c, a); }},
+     "  --json  one JSON object (see ornctl(1))", [](Context& c, const auto& a) { return show(c, a); }, true, true},
     {{"export"}, "SLOT FILE", "Write a profile's stored bytes to a profile file (.gpf)",
      "The file holds the 120928 bytes of the profile as stored, as \"Save As\" writes them.",
-     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }},
+     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }, true, true},
     {{"import"}, "FILE", "Load a profile file into the current profile, as \"Load File\" does",
      "The file is accepted when its format version is 259 and it holds a whole profile; otherwise\n"
      "nothing changes and the exit status is 3.",
      [](Context& c, const auto& a) { return checked<importFile, 1, 1>(c, a, "import FILE"); }},
     {{"switch"}, "SLOT [--trace]", "Make a profile the current one, stored and on the mouse",
      "Writes the mouse's active profile as its profile button does (when a mouse is connected).\n"
-     "Exit status 1 when the mouse refuses a report (the profile is switched and stored all the same).\n"
+     "Exit status 1 when the mouse refuses a report or is connected but cannot be opened (the profile\n"
+     "is switched and stored all the same).\n"
      "  --trace  print each report sent to the mouse in hex",
      [](Context& c, const auto& a) { return switchSlot(c, a); }},
     {{"restore"}, "SLOT|all", "Restore one profile or all five to factory settings and save them",

@@ -285,9 +285,7 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
 // differently is a warning, OK keeps the window open and the profile goes again next time.
 TEST_F(CfgWindowTest, TheReadBackIsShownAndABlockHeldDifferentlyIsAWarning) {
     open();
-    ASSERT_TRUE(window->StartApply(false));
-    settle();
-    ASSERT_TRUE(window->lastApplyOk());
+    ASSERT_TRUE(applied());
     auto* line = window->findChild<QLabel*>("LabelApplyState");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), "Applied and verified.");

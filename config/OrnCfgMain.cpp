@@ -367,8 +367,7 @@ void TOrnCfgMain::wireButtonFunctionMenu() {
     MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int) { return ButtonFunctionMenu->CaptionOf(b); };
     RebuildMacroMenu = [this] { ButtonFunctionMenu->RebuildMacroMenu(); };
     RebindButtonMacros = [this] {
-        if (orn::RebindButtonMacros(dm_.FCurrentProfileInfo.ConfigInfo, FMacroSetClass.get()))
-            dm_.SaveBackToCurrentProfileInfo();
+        if (ui::RebindAllProfiles(*ButtonFunctionMenu, dm_, *FMacroSetClass, this)) state_->unsavedChanges = true;
     };
 }
 
@@ -410,6 +409,8 @@ void TOrnCfgMain::SaveQuestion() {
                               this) != ui::kDialogOK)
         return;
     guarded([&] {
+        // The buttons follow the macros: both are saved or neither.
+        FMacroSetClass->SaveMacroSetDB();
         dm_.SaveBackAllProfileSettingInfo();
         dm_.SaveCurrentProfileInfoToRegistry();
         dm_.SaveBackAllProfileInfo();
@@ -525,6 +526,7 @@ bool TOrnCfgMain::ApplyToDevice() {
         ApplyHooks hooks;
         hooks.pump = pump;
         hooks.sleep = pauseWithEvents;
+        hooks.rebindMacros = [this] { return ui::RebindBeforeApply(*ButtonFunctionMenu, dm_, *FMacroSetClass); };
         hooks.saveMacroDatabase = [this] { FMacroSetClass->SaveMacroSetDB(); };
         hooks.macroList = [this] { return FMacroSetClass->CurrentMacroKeyInfoList(); };
         hooks.clearUnsavedChanges = [this] { state_->unsavedChanges = false; };

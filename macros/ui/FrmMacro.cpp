@@ -455,10 +455,11 @@ void TFrmMacro::wireHandlers() {
     connect(BTNCANCEL, &QPushButton::clicked, this, [this] { cancelClick(); });
 }
 
-void TFrmMacro::AttachMacroSet(TuiMacroSetClass& macroSet) {
+void TFrmMacro::AttachMacroSet(TuiMacroSetClass& macroSet, TMacroBinding* binding) {
     FMacroSetClass = &macroSet;
     FOpenedWith = macroSet.CurrentMacroKeyInfoList();
     FLogic = std::make_unique<TMacroManagerLogic>(macroSet);
+    FLogic->AttachBinding(binding);
     fillMacroList();
 }
 
@@ -649,6 +650,13 @@ void TFrmMacro::newMacro() {
     const QString name = AskNewMacroName ? AskNewMacroName(this) : QString();
     const TNewMacroResult r = FLogic->NewMacro(toWide(name));
     if (r == TNewMacroResult::Created || r == TNewMacroResult::Selected) fillMacroList();
+    tellUnboundButtons();
+}
+
+void TFrmMacro::tellUnboundButtons() {
+    const std::vector<TUnboundButton> lost = FLogic ? FLogic->TakeUnboundButtons() : std::vector<TUnboundButton>{};
+    if (lost.empty()) return;
+    ShowWarningDialog(T("Warning"), QString::fromStdString(UnboundButtonsMessage(lost)), {}, this);
 }
 
 void TFrmMacro::deleteMacro() {
@@ -660,6 +668,7 @@ void TFrmMacro::deleteMacro() {
     const int row = selected.isEmpty() ? FLogic->CurrentMacro() : ListBoxMacroList->row(selected.first());
     FLogic->DeleteMacro(row);
     fillMacroList();
+    tellUnboundButtons();
 }
 
 void TFrmMacro::actionTool(TActionTool tool) {
@@ -738,7 +747,8 @@ void TFrmMacro::okClick() {
     stopRecording();
     if (FMacroSetClass != nullptr) {
         try {
-            FMacroSetClass->SaveMacroSetDB();
+            if (TMacroBinding* binding = FLogic ? FLogic->Binding() : nullptr) binding->SaveTogether();
+            else FMacroSetClass->SaveMacroSetDB();
         } catch (const std::exception& e) {
             // Nothing is lost: the edits stay in the database and the window stays open.
             ShowWarningDialog(T("Error"), QString::fromStdString(e.what()), {}, this);
@@ -789,11 +799,13 @@ void TFrmMacro::MacroListMenuClick(int itemId) {
         FLogic->SelectMacro(row);
         FLogic->MoveMacroUp(row);
         fillMacroList();
+        tellUnboundButtons();
         break;
     case 3:
         FLogic->SelectMacro(row);
         FLogic->MoveMacroDown(row);
         fillMacroList();
+        tellUnboundButtons();
         break;
     default:
         break;
@@ -826,6 +838,7 @@ void TFrmMacro::endRename(bool apply) {
     FRenaming = false;
     TextBoxSelectedMacroName->setReadOnly(true);
     fillMacroList();
+    tellUnboundButtons();
 }
 
 bool TFrmMacro::eventFilter(QObject* watched, QEvent* event) {
@@ -846,10 +859,11 @@ bool TFrmMacro::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate, QWidget* parent) {
+int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate, QWidget* parent,
+                     TMacroBinding* binding) {
     auto* form = new TFrmMacro(parent);
     form->FCreateByOther = true;
-    form->AttachMacroSet(macroSet);
+    form->AttachMacroSet(macroSet, binding);
     form->SelectMacroByName(macroName);
     const int result = form->exec();
     needUpdate = form->FNeedUpdate;

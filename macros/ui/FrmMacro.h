@@ -33,8 +33,10 @@ public:
     explicit TFrmMacro(QWidget* parent = nullptr);
     ~TFrmMacro() override;
 
-    // Attaches the database (not owned) and fills the macro list.
-    void AttachMacroSet(TuiMacroSetClass& macroSet);
+    // Attaches the database (not owned) and fills the macro list. With a binding (not owned), the
+    // profiles' buttons follow every change of the macro list, the user is told of buttons that
+    // lost their macro, and OK saves the database and those profiles together.
+    void AttachMacroSet(TuiMacroSetClass& macroSet, TMacroBinding* binding = nullptr);
     // Makes the macro of exactly that name current; false when the set has none.
     bool SelectMacroByName(const QString& name);
     QString CurrentMacroName() const;
@@ -126,6 +128,8 @@ private:
     void scrollMacroList(int direction);
     void beginRename();
     void endRename(bool apply);
+    // One message naming the buttons that the last change of the macro list disabled.
+    void tellUnboundButtons();
 
     std::unique_ptr<QtEventLoop> FLoop;
     std::unique_ptr<TuiHook> FHook;
@@ -142,6 +146,6 @@ private:
 // Opens the manager on the database with the proposed macro name. Returns the modal result (1
 // after OK); after OK `macroName` takes the name of the macro current at the close.
 int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, TMacroBinding* binding = nullptr);
 
 }  // namespace orn::ui

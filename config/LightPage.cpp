@@ -100,11 +100,13 @@ TLightPage::TLightPage(CfgWindowState& state, QWidget* parent) : QWidget(parent)
         l->setGeometry(0, tag * 28, 200, 24);
         ui::setStyleName(l, "MyRadioRATENEW");
         connect(l, &QRadioButton::toggled, this, [this, tag](bool on) { RadioLevelChange(tag, on); });
+        SetAccessibleGroupSource(l, "BRIGHTNESS LEVEL", levels[tag]);
         RadioLevel[tag] = l;
         auto* s = new QRadioButton(QString::fromUtf8(speeds[tag]), speedGroup);
         s->setGeometry(0, tag * 28, 200, 24);
         ui::setStyleName(s, "MyRadioRATENEW");
         connect(s, &QRadioButton::toggled, this, [this, tag](bool on) { RadioSpeedChange(tag, on); });
+        SetAccessibleGroupSource(s, "BREATHING SPEED", speeds[tag]);
         RadioSpeed[tag] = s;
     }
 
@@ -174,8 +176,14 @@ void TLightPage::SpinBox1Change(int value) {
 
 void TLightPage::RefreshLED() {
     const TLEDCONFIG l = s_.config().LEDConfig;
-    if (const auto r = BrightnessRadio(l.BRIGHT_LEVEL)) RadioLevel[*r]->setChecked(true);
-    if (const auto r = BreathSpeedRadio(l.BREATH_SPEED)) RadioSpeed[*r]->setChecked(true);
+    // Showing is no edit: the radios' handlers stay quiet.
+    const auto level = BrightnessRadio(l.BRIGHT_LEVEL);
+    const auto speed = BreathSpeedRadio(l.BREATH_SPEED);
+    for (int tag = 0; tag < 4; ++tag) {
+        const QSignalBlocker b1(RadioLevel[tag]), b2(RadioSpeed[tag]);
+        if (level && *level == tag) RadioLevel[tag]->setChecked(true);
+        if (speed && *speed == tag) RadioSpeed[tag]->setChecked(true);
+    }
     const QColor c(l.R, l.G, l.B);
     showColor(c);
     settingBox_ = true;

@@ -12,7 +12,7 @@
 #include "common/ui/Translate.h"
 #include "config/AccessibleNames.h"
 #include "config/SettingsTables.h"
-#include "tools/ornctl/ButtonText.h"
+#include "common/records/ButtonText.h"
 
 namespace orn {
 
@@ -43,7 +43,7 @@ QString DefaultSlotCaption(const TBUTTONFUNCINFO& b, int) {
     if (b.FunctionType == kFuncTypeMacro)
         return ui::Translate(QStringLiteral("Macro")) + " #" + QString::number(b.MacroKeyInfo.nMacroIndex + 1) + " <" +
                QString::fromStdString(wideToUtf8(b.MacroName)) + ">";
-    const std::string caption = ornctl::CatalogueCaption(b.FunctionIndex);
+    const std::string caption = CatalogueCaption(b.FunctionIndex);
     return ui::Translate(QString::fromStdString(caption));
 }
 
@@ -116,10 +116,6 @@ TMainPage::TMainPage(CfgWindowState& state, QWidget* parent) : QWidget(parent), 
     TextDBSpeed = makeText(this, "Mouse Double Click Speed", QRect(x, 222, 300, 20));
     TrackMouseDBClick = makeSlider(this, kDoubleClickSliderMin, kDoubleClickSliderMax, 1, QRect(x, 246, 260, 24),
                                    "Mouse Double Click Speed");
-    TrackAccele->setValue(0);
-    TrackPointSpeed->setValue(10);
-    TrackScrollSpeed->setValue(3);
-    TrackMouseDBClick->setValue(200);
     ListBoxMouseTest = new TMouseTestArea(this);
     ListBoxMouseTest->move(x + 290, 232);
     ListBoxMouseTest->setObjectName("ListBoxMouseTest");
@@ -135,8 +131,9 @@ TMainPage::TMainPage(CfgWindowState& state, QWidget* parent) : QWidget(parent), 
         connect(r, &QRadioButton::toggled, this, [this, tag](bool on) { RadioRateChanged(tag, on); });
         RadioRate[tag] = r;
     }
-    RadioRate[1]->setChecked(true);
 
+    // The controls show nothing of their own: the profile's values come with the first refresh,
+    // and only the user's moves are written back.
     for (QSlider* sl : {TrackAccele, TrackPointSpeed, TrackScrollSpeed, TrackMouseDBClick})
         connect(sl, &QSlider::valueChanged, this, [this, sl](int v) { TrackChanged(sl, v); });
 }
@@ -175,6 +172,7 @@ void TMainPage::RadioRateChanged(int tag, bool checked) {
 
 void TMainPage::RefreshMouseParam() {
     const TMOUSECONFIGINFO& c = s_.config();
+    const QSignalBlocker b1(TrackScrollSpeed), b2(TrackPointSpeed), b3(TrackAccele), b4(TrackMouseDBClick);
     TrackScrollSpeed->setValue(c.VWheelSpeed);
     TrackPointSpeed->setValue(c.PointerSpeed);
     TrackAccele->setValue(c.PointerAcceleration);
@@ -183,7 +181,11 @@ void TMainPage::RefreshMouseParam() {
 }
 
 void TMainPage::RefreshReport() {
-    if (const auto radio = ReportRateRadio(s_.config().ReportRate)) RadioRate[*radio]->setChecked(true);
+    const auto radio = ReportRateRadio(s_.config().ReportRate);
+    for (int tag = 0; tag < 4; ++tag) {
+        const QSignalBlocker quiet(RadioRate[tag]);
+        if (radio && *radio == tag) RadioRate[tag]->setChecked(true);
+    }
 }
 
 void TMainPage::RefreshButtonCaptions() {

@@ -33,17 +33,21 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
     const bool exists = std::filesystem::exists(ABaseMacrosetDBFile, ec);
     if (ec) failOn(ABaseMacrosetDBFile, ec.message());
     bool shortFile = false;
+    std::string problem;
     if (exists) {
         // Only the image is used, so a longer file is not read past it. It is read straight into
         // a fresh image: the image is large, and a copy of it is not free.
         auto loaded = std::make_unique_for_overwrite<TuiMacroSetDb>();
         const auto into = std::span(reinterpret_cast<std::uint8_t*>(loaded.get()), kMacroSetDbSize);
-        if (readFileInto(ABaseMacrosetDBFile, into) == kMacroSetDbSize) {
-            if (auto problem = macroSetDbProblem(*loaded)) failOn(ABaseMacrosetDBFile, *problem);
-            FMacroSetDB = std::move(loaded);
+        if (readFileInto(ABaseMacrosetDBFile, into) != kMacroSetDbSize) {
+            problem = "the file is shorter than a macro database";
+        } else if (auto bad = macroSetDbProblem(*loaded)) {
+            problem = *bad;
         } else {
-            shortFile = true;  // the image stays as it was
+            FMacroSetDB = std::move(loaded);
         }
+        // A file that cannot be used is set aside whole: the image stays as it was.
+        shortFile = !problem.empty();
     } else {
         auto empty = std::make_unique<TuiMacroSetDb>();
         writeFileAtomically(ABaseMacrosetDBFile, bytesOf(*empty));
@@ -51,6 +55,8 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
     }
     FBaseMacrosetDBFile = ABaseMacrosetDBFile;
     FShortFileIgnored = shortFile;
+    FIgnoredFileProblem = problem;
+    FKeptCopy.clear();
     const TuiMacroSetDb& db = image();
     FMacroSetList.assign(db.MacroSetArrays, db.MacroSetArrays + db.MacroSetArrayCount);
     // The sets were replaced; no old set stays current.
@@ -67,11 +73,12 @@ void TuiMacroSetClass::keepShortFile() {
             dir / (n == 0 ? base + ".bak" : base + "." + std::to_string(n) + ".bak");
         if (std::filesystem::exists(backup, ec)) continue;
         std::filesystem::copy_file(FBaseMacrosetDBFile, backup, std::filesystem::copy_options::none, ec);
-        if (ec) failOn(FBaseMacrosetDBFile, "cannot keep a copy of the short file as \"" +
+        if (ec) failOn(FBaseMacrosetDBFile, "cannot keep a copy of the unusable file as \"" +
                                                 backup.string() + "\": " + ec.message());
+        FKeptCopy = backup;
         return;
     }
-    failOn(FBaseMacrosetDBFile, "no free name for a copy of the short file");
+    failOn(FBaseMacrosetDBFile, "no free name for a copy of the unusable file");
 }
 
 void TuiMacroSetClass::SaveMacroSetDB() {

@@ -20,10 +20,10 @@ public:
     TuiMacroSetClass(const TuiMacroSetClass&) = delete;
     TuiMacroSetClass& operator=(const TuiMacroSetClass&) = delete;
 
-    // Reads the database. A missing file is created at once as 584644 zero bytes; a shorter file
-    // is ignored for this run and kept as a backup copy by the next save. Throws StorageError
-    // naming the file when a stored count exceeds what the records hold (the file and this
-    // object are left as they were) or when the file cannot be read or created.
+    // Reads the database. A missing file is created at once as 584644 zero bytes. A shorter file,
+    // or one whose stored count exceeds what the records hold, is ignored for this run (the sets
+    // start empty; IgnoredFileProblem says why) and kept as a backup copy by the next save
+    // (KeptCopy names it). Throws StorageError when the file cannot be read or created.
     void LoadMacrosetDB(const std::filesystem::path& ABaseMacrosetDBFile);
     // Writes the whole image atomically. Throws StorageError.
     void SaveMacroSetDB();
@@ -62,6 +62,10 @@ public:
     const TuiMacroClass& CurrentMacroClass() const { return *FCurrentMacroClass; }
     const std::filesystem::path& MacroSetDBFile() const { return FBaseMacrosetDBFile; }
     const TuiMacroSetDb& MacroSetDB() const { return image(); }
+    // Why the loaded file was ignored; empty when it was used.
+    const std::string& IgnoredFileProblem() const { return FIgnoredFileProblem; }
+    // Where the ignored file was kept by the last save; empty before.
+    const std::filesystem::path& KeptCopy() const { return FKeptCopy; }
 
 private:
     bool validSet(int i) const { return i >= 0 && i < GetMacroSetCount(); }
@@ -81,6 +85,8 @@ private:
     std::unique_ptr<TuiMacroClass> FCurrentMacroClass;
     // Set when the loaded file was too short to use; the next save keeps a copy of it first.
     bool FShortFileIgnored = false;
+    std::string FIgnoredFileProblem;
+    std::filesystem::path FKeptCopy;
 };
 
 }  // namespace orn

@@ -173,10 +173,17 @@ TuiHIDData::TuiHIDData(Options options)
     const std::filesystem::path ini =
         options.configIni.empty() ? installationFile("config.ini") : options.configIni;
     const IniFile file = IniFile::load(ini);
+    auto id = [&file](int i) { return file.readString("IncludeHIDDeviceList", "id" + std::to_string(i), ""); };
     for (int i = 1; i <= kMaxDeviceListKeys; ++i) {
-        const std::string v = file.readString("IncludeHIDDeviceList", "id" + std::to_string(i), "");
+        std::string v = id(i);
         if (v.empty()) break;
-        FHidDeviceList.push_back(v);
+        FHidDeviceList.push_back(std::move(v));
+    }
+    if (FHidDeviceList.size() == static_cast<std::size_t>(kMaxDeviceListKeys) && !id(kMaxDeviceListKeys + 1).empty()) {
+        int more = 1;
+        while (!id(kMaxDeviceListKeys + more + 1).empty()) ++more;
+        std::fprintf(stderr, "%s: [IncludeHIDDeviceList] names %d more ids after id%d; only id1 to id%d are used\n",
+                     ini.string().c_str(), more, kMaxDeviceListKeys, kMaxDeviceListKeys);
     }
 }
 
@@ -234,6 +241,7 @@ int TuiHIDData::forEachMatching(USAGE_AND_PAGE pair, const Filter& filter,
                                 const std::function<bool(const HidTopCollection&)>& lengthOk,
                                 const std::function<void(HidConnection&, const Interface&)>& work) {
     int matched = 0;
+    lastOpenFailures_.clear();
     for (const Interface& i : interfacesWith(pair)) {
         if (!filter(i.info.hardwareIds) || !lengthOk(i.caps)) continue;
         int error = 0;
@@ -245,7 +253,10 @@ int TuiHIDData::forEachMatching(USAGE_AND_PAGE pair, const Filter& filter,
             opened = transport_->open(i.info.path, error);
             c = opened.get();
         }
-        if (c == nullptr) continue;  // held elsewhere or not permitted: as if absent
+        if (c == nullptr) {  // held elsewhere or not permitted: as if absent, but remembered
+            lastOpenFailures_.push_back({i.info.path, error});
+            continue;
+        }
         ++matched;
         work(*c, i);
         if (opened && burstDepth_ > 0) burstConnections_[i.info.path] = std::move(opened);

@@ -29,6 +29,7 @@ int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file, bool* cu
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) bytes = readFilePrefix(file, sizeof(TMouseProfileInfo) + 1);
     if (!IsAcceptedProfileFile(bytes)) return kProfileFileVersionIncorrect;
+    if (bytes.size() < sizeof(TMouseProfileInfo)) return kProfileFileTooShort;
     if (bytes.size() > sizeof(TMouseProfileInfo)) {
         bytes.resize(sizeof(TMouseProfileInfo));
         if (cut) *cut = true;

@@ -12,20 +12,22 @@ namespace orn {
 
 inline constexpr const char* kProfileFileFilter = "Gaming Profile|*.gpf";
 inline constexpr const char* kProfileVersionIncorrectText = "Gaming Mouse Profile Version Incorrect!";
+inline constexpr const char* kProfileFileTooShortText = "The profile file is incomplete: it is shorter than a profile.";
 inline constexpr const char* kNoPermissionToSaveText = "No permission to save file!please change directory!";
 
 enum LoadProfileFileResult : int {
     kProfileFileLoaded = 1,
     kProfileFileCancelled = 2,  // belongs to the dialog
     kProfileFileVersionIncorrect = 3,
+    kProfileFileTooShort = 4,  // the version is right but the file ends before the record does
 };
 
 // A file is accepted when its first four bytes, little-endian, equal 259. Nothing else is checked.
 bool IsAcceptedProfileFile(std::span<const std::uint8_t> bytes);
 
 // Loads `file` into the current slot and saves that slot and the settings group to the registry.
-// Returns kProfileFileLoaded, or kProfileFileVersionIncorrect (a missing, empty or foreign file)
-// with nothing changed. Only a record's bytes are read: of a longer file the rest is left out and
+// Returns kProfileFileLoaded, kProfileFileVersionIncorrect (a missing, empty or foreign file) or
+// kProfileFileTooShort (a truncated one), the last two with nothing changed. Only a record's bytes are read: of a longer file the rest is left out and
 // *cut tells so. Read errors throw StorageError.
 int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file, bool* cut = nullptr);
 

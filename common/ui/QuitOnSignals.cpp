@@ -24,8 +24,14 @@ void QuitOnTerminateSignals() {
     if (gQuitFd >= 0) return;
     gQuitFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     auto* notifier = new QSocketNotifier(gQuitFd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
-                     [] { QCoreApplication::quit(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
+        // Read, or the notifier fires again at once for ever.
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(gQuitFd, &count, sizeof count);
+        // exit() ends every running loop, a dialog's too; quit() does nothing before the main
+        // loop runs (an error box shown at start-up).
+        QCoreApplication::exit(0);
+    });
     std::signal(SIGTERM, onTerminate);
     std::signal(SIGINT, onTerminate);
 }

@@ -4,8 +4,8 @@
 
 namespace orn::ui {
 
-// Call once, after the QApplication exists. The signal handler only writes to an eventfd; the
-// loop quits when it next runs.
+// Call once, after the QApplication exists. The signal handler only writes to an eventfd; every
+// running event loop (the main one, a dialog's) ends when it next runs.
 void QuitOnTerminateSignals();
 
 }  // namespace orn::ui

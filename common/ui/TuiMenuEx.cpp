@@ -70,12 +70,19 @@ void TuiMenuEx::PerformClick(TuiMenuItemEx* item) {
             size = static_cast<int>(f->GetBufferSize());
         }
     }
-    if (item->OnClick) {
-        item->OnClick(item, buffer, size);
+    // A handler may rebuild the menu and so delete the item: everything the delivery needs is
+    // taken from it first, and the item is not touched once a handler ran.
+    const std::uint32_t id = item->ItemID();
+    const QString name = item->Name;
+    const TuiMenuItemExEvent onClick = item->OnClick;
+    const QPointer<TuiMenuEx> self(this);
+    if (onClick) {
+        onClick(item, buffer, size);
     } else if (OnItemsClick) {
-        OnItemsClick(item, item->Name, item->ItemID(), buffer, size);
+        const TuiMenuItemsExEvent onItems = OnItemsClick;
+        onItems(item, name, id, buffer, size);
     }
-    emit itemsClick(item->ItemID());
+    if (self) emit itemsClick(id);
 }
 
 void TuiMenuEx::NotifyClosed(TuiMenuItemsEx* level) {

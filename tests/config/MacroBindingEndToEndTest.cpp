@@ -130,7 +130,7 @@ TEST_F(MacroBindingEndToEnd, DeletingAnEarlierMacroMovesTheOtherProfilesButtonWi
     });
     chooseMacroManager(4);
 
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     // Function 0x11 (macro), slot 1 (Macro3 is now second), image of 9 bytes.
     EXPECT_EQ(buttonRecord(1, 3), (std::vector<int>{0x11, 0x01, 0x09, 0x00}));
     // Slot 1 at 0x0500 + 200: D down (usage 7), D up, the end record without loop.
@@ -153,7 +153,7 @@ TEST_F(MacroBindingEndToEnd, RenameKeepsTheButtonOnItsMacroAfterApplyAndRestart)
     });
     chooseMacroManager(8);
     EXPECT_EQ(window->MainPage->BtnSet[8]->text(), "Macro #1 <M1>");
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     EXPECT_EQ(buttonRecord(4, 7), (std::vector<int>{0x11, 0x00, 0x09, 0x00}));
     EXPECT_EQ(memory(0x0500, 9), (std::vector<int>{0x84, 0x04, 0x00, 0x04, 0x04, 0x00, 0x07, 0x00, 0x00}));
 
@@ -176,7 +176,7 @@ TEST_F(MacroBindingEndToEnd, RenameKeepsTheButtonOnItsMacroAfterApplyAndRestart)
     window->BtnProfileClick(4);
     EXPECT_EQ(window->MainPage->BtnSet[8]->text(), "Macro #1 <Macro one>");
     EXPECT_EQ(wideText(window->FMacroSetClass->CurrentMacroKeyInfoList()[0].szMacroName), u"Macro one");
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     EXPECT_EQ(buttonRecord(4, 7), (std::vector<int>{0x11, 0x00, 0x09, 0x00}));
     EXPECT_EQ(memory(0x0500, 9), (std::vector<int>{0x84, 0x04, 0x00, 0x04, 0x04, 0x00, 0x07, 0x00, 0x00}));
 }

@@ -187,7 +187,9 @@ TEST_F(DbFixture, DeletedMacroBytesStayPastTheCountAndLongNamesSurvive) {
     EXPECT_EQ(db.CurrentMacroKeyInfoList()[1].nMacroIndex, 1);
 }
 
-TEST_F(DbFixture, CountsPastTheRecordsAreRefusedAndTheFileKept) {
+// A count past the records is treated as a short file: kept whole under a backup name, the
+// reason told, and the default set started.
+TEST_F(DbFixture, CountsPastTheRecordsSetTheFileAsideAndStartWithTheDefaultSet) {
     struct Corruption {
         const char* what;
         std::size_t offset;
@@ -204,21 +206,22 @@ TEST_F(DbFixture, CountsPastTheRecordsAreRefusedAndTheFileKept) {
         {
             TuiMacroSetClass db;
             ASSERT_TRUE(OpenMacroDatabase(db, file));
+            db.CreateNewMacro(u"Mine");
+            db.SaveMacroSetDB();
         }
         auto bytes = fileBytes(file);
         bytes[c.offset] = static_cast<std::uint8_t>(c.value);
         bytes[c.offset + 1] = static_cast<std::uint8_t>(c.value >> 8);
         writeBytes(file, bytes);
         TuiMacroSetClass db;
-        try {
-            OpenMacroDatabase(db, file);
-            ADD_FAILURE() << "no error";
-        } catch (const StorageError& err) {
-            EXPECT_NE(std::string(err.what()).find(file.string()), std::string::npos) << err.what();
-        }
-        EXPECT_EQ(fileBytes(file), bytes);
-        EXPECT_EQ(db.GetMacroSetCount(), 0);
+        ASSERT_TRUE(OpenMacroDatabase(db, file));
+        EXPECT_FALSE(db.IgnoredFileProblem().empty());
+        EXPECT_EQ(db.KeptCopy(), dir.path() / "MacroSet.MSDB.bak");
+        EXPECT_EQ(fileBytes(dir.path() / "MacroSet.MSDB.bak"), bytes);
+        EXPECT_EQ(db.GetMacroSetCount(), 1);
+        EXPECT_EQ(db.CurrentMacroKeyInfoList().size(), 2u);  // Macro1 and Macro2, not "Mine"
         std::filesystem::remove(file);
+        std::filesystem::remove(dir.path() / "MacroSet.MSDB.bak");
     }
 }
 

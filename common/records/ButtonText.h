@@ -1,11 +1,11 @@
-// Readable text for a button assignment, for "ornctl show".
+// Readable text for a button assignment: the window's slot captions and "ornctl show".
 #pragma once
 
 #include <string>
 
 #include "common/records/Records.h"
 
-namespace orn::ornctl {
+namespace orn {
 
 // English caption of a catalogue row 0..36 ("Click", "Copy", "Mute(Microphone)" ...); empty when
 // the index is outside the catalogue.
@@ -14,4 +14,4 @@ std::string CatalogueCaption(int functionIndex);
 // "Macro #2 <name>", "Fire key... (3 x left button, 1 ms)".
 std::string DescribeButton(const TBUTTONFUNCINFO& b);
 
-}  // namespace orn::ornctl
+}  // namespace orn

@@ -1,4 +1,4 @@
-#include "tools/ornctl/ButtonText.h"
+#include "common/records/ButtonText.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "common/records/KeyCode.h"
 #include "common/records/WideText.h"
 
-namespace orn::ornctl {
+namespace orn {
 
 namespace {
 std::string keyText(Word vk, Word ext) { return GetKeyDescription(vk, ext); }
@@ -55,4 +55,4 @@ std::string DescribeButton(const TBUTTONFUNCINFO& b) {
     }
 }
 
-}  // namespace orn::ornctl
+}  // namespace orn

@@ -1,0 +1,110 @@
+#include "config/OrnCfgMain.h"
+
+#include "common/device/DeviceProtocol.h"
+#include "common/storage/DMUnit.h"
+#include "common/storage/ProfileFiles.h"
+#include "common/storage/ProfileSession.h"
+#include "common/ui/Translate.h"
+#include "common/ui/WarningDialog.h"
+#include "common/ui/messaging/WindowMessages.h"
+#include "config/ProfileFileDialogs.h"
+#include "macros/uiMacroSetClass.h"
+
+namespace orn {
+
+namespace {
+
+QString tr8(const char* text) { return ui::Translate(QString::fromUtf8(text)); }
+
+}  // namespace
+
+// ---- profile bar ----
+
+void TOrnCfgMain::RefreshProfileButtons() {
+    for (int k = 0; k < 5; ++k) BtnProfile[k]->setChecked(k == dm_.FProfileIndex);
+}
+
+void TOrnCfgMain::BtnProfileClick(int k) {
+    guarded([&] {
+        SwitchStoredProfile(dm_, k);
+        state_->LoadFromCurrentProfile();
+        loadPaths();
+        if (RebuildMacroMenu) RebuildMacroMenu();
+        if (RebindButtonMacros) RebindButtonMacros();
+        RefreshAllPages();
+        // An absent mouse misses these; it gets the profile at the next apply.
+        (void)WriteDeviceByte(*uiHIDData1, static_cast<Byte>(k), devmem::kActiveProfile);
+        (void)SendProfileCommand(*uiHIDData1, 1, static_cast<Byte>(dm_.FAllProfileSettingInfo.CurrentGame));
+        if (const auto mon = findWindow(kMonitorClass, "")) endpoint_->send(*mon, {kMsgProfilesChanged, 1, k});
+    });
+    RefreshProfileButtons();
+}
+
+void TOrnCfgMain::BtnRestorClick() {
+    if (ui::ShowWarningDialog2(QStringLiteral("Reset This Profile"),
+                               QStringLiteral("Are you sure you want to reset this profile ?"),
+                               QStringLiteral("Reset the current profile back to factory setting."),
+                               this) != ui::kDialogOK)
+        return;
+    guarded([&] {
+        RestoreProfile(dm_, dm_.FProfileIndex);
+        if (RebuildMacroMenu) RebuildMacroMenu();
+        RefreshAllPages();
+        state_->unsavedChanges = true;
+        writeCurrentCpiBlock();
+    });
+}
+
+void TOrnCfgMain::BtnRestorAllClick() {
+    if (ui::ShowWarningDialog2(QStringLiteral("Reset All Profiles"),
+                               QStringLiteral("Are you sure you want to reset all Profiles back to factory settings  ?"),
+                               QStringLiteral("Reset the current profile back to factory setting."),
+                               this) != ui::kDialogOK)
+        return;
+    guarded([&] {
+        RestoreAllProfiles(dm_);
+        BtnProfileClick(4);
+        writeCurrentCpiBlock();
+    });
+}
+
+// The mouse shows the restored levels at once; an absent mouse gets them at the next apply.
+void TOrnCfgMain::writeCurrentCpiBlock() {
+    auto profile = std::make_shared<TMouseProfileInfo>(dm_.FCurrentProfileInfo);
+    const int slot = dm_.FProfileIndex;
+    runDeviceJob([this, profile, slot](DeviceJob&) { (void)WriteCPIBlockToDevice(*uiHIDData1, *profile, slot, {}); },
+                 {});
+}
+
+void TOrnCfgMain::BtnLoadMouseUp() {
+    guarded([&] {
+        const int result = LoadProfileFile(this, dm_, FProfilePath);
+        if (result == kProfileFileLoaded) {
+            if (RebindButtonMacros) RebindButtonMacros();
+            if (RebuildMacroMenu) RebuildMacroMenu();
+            RefreshAllPages();
+        } else if (result == kProfileFileVersionIncorrect) {
+            ui::ShowWarningDialog(tr8("Warning"), tr8(kProfileVersionIncorrectText), {}, this);
+        } else if (result == kProfileFileTooShort) {
+            ui::ShowWarningDialog(tr8("Warning"), tr8(kProfileFileTooShortText), {}, this);
+        }
+    });
+}
+
+void TOrnCfgMain::BtnSaveMouseUp() {
+    guarded([&] { SaveProfileFileAs(this, dm_, FProfilePath); });
+}
+void TOrnCfgMain::SaveQuestion() {
+    if (!state_->unsavedChanges) return;
+    if (ui::ShowWarningDialog(tr8("Warning"), tr8("The settings was changed, save the current setting anyway?"), {},
+                              this) != ui::kDialogOK)
+        return;
+    guarded([&] {
+        // The buttons follow the macros: both are saved or neither.
+        FMacroSetClass->SaveMacroSetDB();
+        SaveAllProfiles(dm_);
+        state_->unsavedChanges = false;
+    });
+}
+
+}  // namespace orn

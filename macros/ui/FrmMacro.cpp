@@ -532,7 +532,7 @@ void TFrmMacro::macroListSelectionChanged() {
 
 void TFrmMacro::showMacro() {
     const QList<QListWidgetItem*> selected = ListBoxMacroList->selectedItems();
-    if (!FRenaming) TextBoxSelectedMacroName->setText(selected.isEmpty() ? QString() : selected.first()->text());
+    if (!FRename.Editing()) TextBoxSelectedMacroName->setText(selected.isEmpty() ? QString() : selected.first()->text());
     const bool wasEnabled = ListBoxMacroList->isEnabled();
     ListBoxMacroList->setEnabled(false);
     showOptions();
@@ -626,7 +626,11 @@ void TFrmMacro::beginDelayEdit() {
     const QRect r = delegate->timeRect(ListBoxMacroKey->visualItemRect(item));
     DelayEdit->setGeometry(r.adjusted(0, 1, -2, -1));
     FDelayEditOpen = false;
-    DelayEdit->setValue(item->text().toInt());
+    // The value comes from the macro, not from what the list shows of it.
+    const int row = ListBoxMacroKey->row(item);
+    const std::vector<TActionItem>& items = FLogic->Items();
+    if (row < 0 || row >= static_cast<int>(items.size())) return;
+    DelayEdit->setValue(items[static_cast<std::size_t>(row)].Delay);
     FDelayEditOpen = true;
     DelayEdit->show();
     DelayEdit->setFocus();
@@ -818,32 +822,37 @@ void TFrmMacro::MacroListMenuClick(int itemId) {
 }
 
 void TFrmMacro::beginRename() {
-    if (!FLogic || !FLogic->HasCurrentMacro()) return;
-    FRenaming = true;
+    if (!FLogic || !FRename.Begin(*FLogic)) return;
     TextBoxSelectedMacroName->setReadOnly(false);
     TextBoxSelectedMacroName->setFocus();
     TextBoxSelectedMacroName->selectAll();
 }
 
 void TFrmMacro::endRename(bool apply) {
-    if (!FRenaming) return;
-    const QString name = TextBoxSelectedMacroName->text();
-    if (apply && FLogic && fromWide(FLogic->CurrentMacroName()) != name) {
-        if (!FLogic->RenameMacro(FLogic->CurrentMacro(), toWide(name))) {
-            const QString why = name.isEmpty() ? T("Please enter a macro name.")
-                                               : T("A macro of this name already exists!");
-            FRenameWarning = true;
-            ShowWarningDialog(T("Warning"), why, {}, this);
-            FRenameWarning = false;
-            TextBoxSelectedMacroName->setFocus();
-            TextBoxSelectedMacroName->selectAll();
-            return;
-        }
+    if (!FLogic || !FRename.Editing()) return;
+    if (!apply) {
+        FRename.Cancel();
+        renameEnded();
+        return;
     }
-    FRenaming = false;
+    const TRenameOutcome outcome = FRename.Commit(*FLogic, toWide(TextBoxSelectedMacroName->text()));
+    const std::string refusal = TMacroRename::RefusalText(outcome);
+    if (!refusal.empty()) {
+        // The message takes the focus; the edit goes on behind it.
+        FRename.RefusalShown();
+        ShowWarningDialog(T("Warning"), T(refusal.c_str()), {}, this);
+        FRename.RefusalClosed();
+        TextBoxSelectedMacroName->setFocus();
+        TextBoxSelectedMacroName->selectAll();
+        return;
+    }
+    renameEnded();
+    tellUnboundButtons();
+}
+
+void TFrmMacro::renameEnded() {
     TextBoxSelectedMacroName->setReadOnly(true);
     fillMacroList();
-    tellUnboundButtons();
 }
 
 bool TFrmMacro::eventFilter(QObject* watched, QEvent* event) {
@@ -853,12 +862,12 @@ bool TFrmMacro::eventFilter(QObject* watched, QEvent* event) {
         hideDelayEdit();
         return false;
     }
-    if (watched == TextBoxSelectedMacroName && FRenaming) {
+    if (watched == TextBoxSelectedMacroName && FRename.Editing()) {
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             endRename(false);
             return true;
         }
-        if (type == QEvent::FocusOut && !FRenameWarning) endRename(false);
+        if (type == QEvent::FocusOut && FRename.FocusLost()) renameEnded();
         return false;
     }
     return QDialog::eventFilter(watched, event);

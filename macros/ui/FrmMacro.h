@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "macros/MacroManagerLogic.h"
+#include "macros/MacroRename.h"
 
 class QLabel;
 class QLineEdit;
@@ -128,6 +129,8 @@ private:
     void scrollMacroList(int direction);
     void beginRename();
     void endRename(bool apply);
+    // The name box back to showing the current macro, read-only.
+    void renameEnded();
     // One message naming the buttons that the last change of the macro list disabled.
     void tellUnboundButtons();
 
@@ -139,8 +142,7 @@ private:
     std::unique_ptr<TMacroManagerLogic> FLogic;
     bool FFilling = false;
     bool FDelayEditOpen = false;
-    bool FRenaming = false;
-    bool FRenameWarning = false;
+    TMacroRename FRename;
 };
 
 // Opens the manager on the database with the proposed macro name. Returns the modal result (1

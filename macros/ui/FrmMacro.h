@@ -19,14 +19,13 @@ class QFrame;
 
 namespace orn {
 class TuiHook;
-class QtEventLoop;
 }
 
 namespace orn::ui {
 class SkinButton;
 class TuiMenuEx;
 class TCheckImageButton;
-class TWindowKeyCapture;
+class TMacroRecordingController;
 
 class TFrmMacro : public QDialog {
     Q_OBJECT
@@ -53,7 +52,7 @@ public:
     std::function<QString(QWidget*)> AskNewMacroName;
 
     TMacroManagerLogic* Logic() { return FLogic.get(); }
-    TuiHook* uiHook1() { return FHook.get(); }
+    TuiHook* uiHook1();
     TuiMenuEx* uiMenuExMouseEvent = nullptr;
     TuiMenuEx* uiMenuExMacroList = nullptr;
 
@@ -134,9 +133,10 @@ private:
     // One message naming the buttons that the last change of the macro list disabled.
     void tellUnboundButtons();
 
-    std::unique_ptr<QtEventLoop> FLoop;
-    std::unique_ptr<TuiHook> FHook;
-    std::unique_ptr<TWindowKeyCapture> FKeyCapture;  // while recording
+    static constexpr int kWidth = 900;
+    static constexpr int kHeight = 620;
+
+    std::unique_ptr<TMacroRecordingController> FRecorder;
     TuiMacroSetClass* FMacroSetClass = nullptr;  // lent by the opener
     std::vector<TMACROKEYINFO> FOpenedWith;
     std::unique_ptr<TMacroManagerLogic> FLogic;

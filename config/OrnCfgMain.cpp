@@ -124,6 +124,10 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
         for (QAbstractButton* b : findChildren<QAbstractButton*>()) b->setCursor(*hand);
     state_->unsavedChanges = false;
     state_->reportRateChanged = false;
+    // The stored buttons may name macros of another set or database than the one opened.
+    QTimer::singleShot(0, this, [this] {
+        if (RebindButtonMacros) RebindButtonMacros();
+    });
 }
 
 TOrnCfgMain::~TOrnCfgMain() {

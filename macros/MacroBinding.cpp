@@ -185,12 +185,10 @@ void TMacroBinding::MoveMacroDown(int position) {
 
 bool TMacroBinding::RenameMacro(std::u16string_view oldName, std::u16string_view newName) {
     last_ = {};
-    if (!db_.ReNameMacro(oldName, newName)) return false;
+    const int at = db_.CurrentMacroClass().IndexOfMacroName(oldName);
+    if (at < 0 || !db_.ReNameMacro(oldName, newName)) return false;
     // The name as the record now holds it (cut to its 50 units).
-    const int at = db_.CurrentMacroClass().IndexOfMacroName(newName.substr(0, kMacroNameUnits - 1));
-    std::u16string stored(newName);
-    if (at >= 0) stored = macroName(db_.CurrentMacroKeyInfoList()[static_cast<std::size_t>(at)]);
-    MacroRenamed(oldName, stored);
+    MacroRenamed(oldName, macroName(db_.CurrentMacroKeyInfoList()[static_cast<std::size_t>(at)]));
     return true;
 }
 

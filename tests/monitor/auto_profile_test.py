@@ -46,6 +46,9 @@ class AutoProfiles(unittest.TestCase):
     def active(self):
         return self.mouse.memory()[ACTIVE_PROFILE]
 
+    def test_running_applications_are_the_window_classes(self):
+        self.assertEqual(d.ornctl("auto", "apps").split(), ["OrnDesk", "OrnGame", "OrnTool"])
+
     def test_focus_switches_after_the_dwell_and_returns(self):
         time.sleep(1.5)  # the monitor is up and has seen the desk window: no rule, nothing written
         self.assertEqual(sets(self.mouse), 0)

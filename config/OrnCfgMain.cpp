@@ -20,6 +20,7 @@
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/AccessibleNames.h"
+#include "config/ApplyController.h"
 #include "config/ButtonFunctionMenu.h"
 #include "config/DpiPage.h"
 #include "config/AutoProfilePage.h"
@@ -55,6 +56,7 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     state_ = std::make_unique<CfgWindowState>(dm_, *uiHIDData1);
     if (!options_.desktop) options_.desktop = systemDesktopSettingsSink();
 
+    applier_ = new ApplyController(this);
     setupMessaging();
 
     uiLanguage1 = new ui::TuiLanguage(this);
@@ -125,6 +127,8 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
 }
 
 TOrnCfgMain::~TOrnCfgMain() {
+    delete applier_;  // waits for device work, which uses the members below
+    applier_ = nullptr;
     if (uiHIDData1) uiHIDData1->HidStopRead();
 }
 
@@ -263,6 +267,12 @@ void TOrnCfgMain::FormShow() {
 }
 
 void TOrnCfgMain::closeEvent(QCloseEvent* e) {
+    if (applier_ && applier_->busy()) {
+        // The work ends within its bounds; the window closes then.
+        closeWhenIdle_ = true;
+        e->ignore();
+        return;
+    }
     // A close from the window system asks as the close button does.
     if (!closing_) {
         closing_ = true;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/device/DeviceProtocol.h"
 #include "common/device/HidTransport.h"
@@ -42,6 +43,7 @@ class TuiMenuEx;
 class TButtonFunctionMenu;
 }  // namespace ui
 
+class ApplyController;
 class TMainPage;
 class TDpiPage;
 class TLightPage;
@@ -130,8 +132,13 @@ public:
     void TimerProcessTimer();
     void Timer2Timer();
     void uiHIDEvent1DeviceArrival();
-    // False when the mouse is absent, a value does not fit, or a report failed.
-    bool ApplyToDevice();
+    // Starts the apply (false, with nothing started, while device work runs); the window closes
+    // after an apply started by OK that the mouse took whole.
+    bool StartApply(bool closeAfter);
+    // True while the apply or a restore's write runs.
+    bool applying() const;
+    // The last apply's outcome: the mouse took every report.
+    bool lastApplyOk() const { return lastApplyOk_; }
     std::int64_t WndProc(const WindowMessage& message);
 
     // The program ends (0x1B7C, and closing the window); default: close and quit the loop.
@@ -159,8 +166,15 @@ private:
     // Runs f; an error of the file and registry layer is shown in a warning box.
     void guarded(const std::function<void()>& f);
     void setupMessaging();
-    // Device writes' pauses that keep the window's events running.
-    static DevicePacing eventPacing();
+    struct DeviceJob;
+    // Runs device work through the apply controller with the state-changing controls off; at
+    // the end shows its warnings, tells the monitor, refreshes the pages, then calls done.
+    bool runDeviceJob(std::function<void(DeviceJob&)> work, std::function<void(DeviceJob&)> done);
+    void setStateControlsEnabled(bool on);
+    void writeCurrentCpiBlock();
+    // A dialog is open or device work runs: messages that change state wait.
+    bool editInProgress() const;
+    void releaseHeldMessages();
 
     TDM& dm_;
     TOrnCfgOptions options_;
@@ -175,6 +189,11 @@ private:
     ProgressSequence progress_;
     QPixmap background_;
     bool closing_ = false;
+    bool closeWhenIdle_ = false;  // closed while device work ran
+    bool lastApplyOk_ = false;
+    ApplyController* applier_ = nullptr;
+    std::vector<WindowMessage> held_;  // state-changing messages that came during an edit
+    QTimer* heldTimer_ = nullptr;
 };
 
 }  // namespace orn

@@ -179,6 +179,8 @@ std::int64_t TOrnMonMain::WndProc(const WindowMessage& m) {
         case kMsgDeviceInput:
             onDeviceInput(m.wParam);
             return 0;
+        case kMsgWatchMouseEvents:
+            return watchers_.handle(m);
         case kMsgShowWindow:
             if (m.wParam != 0) show();
             return 0;
@@ -206,9 +208,12 @@ void TOrnMonMain::reloadProfiles() {
 
 void TOrnMonMain::onDeviceInput(std::int64_t wParam) {
     const DeviceInputAction action = actionForDeviceInput(wParam, dm_.FCurrentProfileInfo);
+    if (wParam >= 0 && wParam < kProfileCodeBase) watchers_.publish(MouseEventKind::ButtonPressed, wParam);
     if (action.kind == DeviceInputAction::Kind::ToggleMicrophone) {
         MicrophoneMute();
+        watchers_.publish(MouseEventKind::MuteToggled, wParam);
     } else if (action.kind == DeviceInputAction::Kind::SwitchProfile) {
+        watchers_.publish(MouseEventKind::ProfileChanged, action.profile);
         auto_->ProfileChanged(action.profile);
         showProfileNotice(action.profile);
         WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(action.profile));

@@ -17,6 +17,7 @@
 #include "common/device/TuiHIDEvent.h"
 #include "common/storage/MonitorSettings.h"
 #include "common/ui/messaging/LocalEndpoint.h"
+#include "common/ui/messaging/MouseEventWatchers.h"
 #include "common/ui/QtEventLoop.h"
 #include "monitor/core/AutoProfileSwitcher.h"
 #include "monitor/core/FocusSource.h"
@@ -101,6 +102,7 @@ private:
     ui::TuiLanguage* uiLanguage1 = nullptr;
     std::unique_ptr<TuiHook> uiHook1;
     std::unique_ptr<TMicrophoneMute> audio_;
+    MouseEventWatchers watchers_;  // ornctl watch
     AboutPage* about_ = nullptr;
     int rescans_ = 0;
     TMonitorSettings settings_;

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
         ui::TuiLanguage::GetLanguageLongNameByShortID(QStringLiteral("0409"))));
     window.ShowPage(1);
     window.BtnApplyClick();
+    while (window.applying()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     for (int i = 0; i < 5; ++i) window.TimerProcessTimer();
     ok &= save(window, out + QStringLiteral("/cfg-applying-0409.png"));
     return ok ? 0 : 1;

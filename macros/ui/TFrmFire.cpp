@@ -73,6 +73,7 @@ TFrmFire::TFrmFire(QWidget* parent) : TKeyCaptureDialog(parent) {
             if (on) typeChosen(r);  // the radio that gains the check decides
         });
     uiHook1().OnRecordKeyboardSingleKey = [this](int key, int, int, int extended, const std::string& name, bool&) {
+        if (typingInABox()) return;  // a number typed into Fire(times) or Delay(ms)
         FAdvFireKeyInfo.KeyValue = {static_cast<Word>(key), static_cast<Word>(extended)};
         FAdvFireKeyInfo.KeyCode = static_cast<Word>(GetHIDCode(key, extended));
         TextSingle->setText(QString::fromStdString(name));

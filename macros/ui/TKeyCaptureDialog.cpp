@@ -1,5 +1,7 @@
 #include "macros/ui/TKeyCaptureDialog.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -37,6 +39,14 @@ QLineEdit* TKeyCaptureDialog::makeKeyBox(const QString& accessibleName) {
     font.setPixelSize(14);
     box->setFont(font);
     return box;
+}
+
+bool TKeyCaptureDialog::typingInABox() const {
+    const QWidget* f = QApplication::focusWidget();
+    if (!f || f->window() != this) return false;
+    if (qobject_cast<const QAbstractSpinBox*>(f)) return true;
+    const auto* edit = qobject_cast<const QLineEdit*>(f);
+    return edit && !edit->isReadOnly();
 }
 
 void TKeyCaptureDialog::showEvent(QShowEvent* event) {

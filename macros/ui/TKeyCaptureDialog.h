@@ -31,6 +31,9 @@ public:
 protected:
     // A read-only box showing a key name, named for accessibility tools.
     QLineEdit* makeKeyBox(const QString& accessibleName);
+    // Whether the user is typing into one of the dialog's number or edit boxes: the hook library
+    // sees those keys too, and they are never the key to capture.
+    bool typingInABox() const;
     // Start and stop the dialog's capture mode.
     virtual void startCapture() = 0;
     virtual void stopCapture() = 0;

@@ -8,6 +8,7 @@
 #include "common/device/DeviceEncoders.h"
 #include "common/device/DeviceProtocol.h"
 #include "common/device/DeviceReadBack.h"
+#include "common/device/MouseAccess.h"
 #include "common/device/TuiThread.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/FactoryDefaults.h"
@@ -83,11 +84,18 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
                                       std::span(reinterpret_cast<const Byte*>(&t.pointer), sizeof t.pointer));
     // The devices are listed once for the whole apply, not for every report.
     const TuiHIDData::Burst burst(hid);
-    auto presence = std::make_unique<THIDDataParam>();
-    presence->UsageAndPage = MouseCollection();
-    if (!hid.IsDeviceExist(*presence)) {
+    switch (CheckMouseAccess(hid).access) {
+    case MouseAccess::Ready:
+        break;
+    case MouseAccess::Absent:
         if (h.showWarning) h.showWarning(kApplyWarningTitle, kConnectMouseText);
         return outcomeOnly(ApplyOutcome::MouseAbsent);
+    case MouseAccess::NotPermitted:
+        if (h.showWarning) h.showWarning(kApplyWarningTitle, kMouseNotPermittedText);
+        return outcomeOnly(ApplyOutcome::MouseNotOpened);
+    case MouseAccess::Unopenable:
+        if (h.showWarning) h.showWarning(kApplyWarningTitle, kMouseUnopenableText);
+        return outcomeOnly(ApplyOutcome::MouseNotOpened);
     }
     const std::vector<TMACROKEYINFO> macros = h.macroList ? h.macroList() : std::vector<TMACROKEYINFO>{};
     try {

@@ -53,6 +53,7 @@ struct ApplyTarget {
 enum class ApplyOutcome {
     Applied,
     MouseAbsent,  // warned, nothing sent
+    MouseNotOpened,  // present, but this user may not open it (or it is busy): warned, nothing sent
     Refused,      // a value does not fit its device field: warned, nothing sent
     WritesFailed, // every report was sent, but the mouse refused some: see ApplyResult::failedReports
     Mismatch,     // every report was taken, but the mouse holds other bytes: see ApplyResult::mismatches

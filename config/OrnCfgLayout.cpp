@@ -3,6 +3,7 @@
 #include <QProgressBar>
 
 #include "common/storage/Paths.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinPaths.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TImageDataBase.h"
@@ -58,6 +59,7 @@ void TOrnCfgMain::buildTitleArea() {
         auto* b = makeButton(this, names[page], tabs[page], QRect(20 + page * 126, 54, 120, 34), "tabbutton");
         b->setCheckable(true);
         b->setProperty("tag", page);
+        ui::SetAccessibleKind(b, ui::AccessibleKind::PageTab);
         connect(b, &QPushButton::clicked, this, [this, page] { ShowPage(page); });
         *fields[page] = b;
     }
@@ -80,6 +82,7 @@ void TOrnCfgMain::buildProfileBar() {
         auto* b = makeButton(this, name.constData(), text.constData(), QRect(14 + k * 100, 573, 96, 28), "MyButton2");
         b->setCheckable(true);
         b->setProperty("tag", k);
+        ui::SetAccessibleKind(b, ui::AccessibleKind::RadioButton);
         connect(b, &QPushButton::clicked, this, [this, k] { BtnProfileClick(k); });
         BtnProfile[k] = b;
     }

@@ -25,6 +25,7 @@
 #include "monitor/AboutPage.h"
 #include "monitor/DesktopNotices.h"
 #include "monitor/KWinFocusSource.h"
+#include "monitor/TrayWatch.h"
 #include "monitor/core/InputReportHandler.h"
 #include "monitor/core/ProfileNotice.h"
 #include "monitor/core/X11FocusSource.h"
@@ -111,6 +112,21 @@ TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
     loadSettings();
     TrayIcon1->setIcon(monitorIcon());
     TrayIcon1->setVisible(true);
+    watchForTray(std::move(options.trayAppeared));
+}
+
+// Without a tray the monitor keeps working and says once how to reach it. On X11 Qt shows the
+// icon by itself when an X11 tray appears; a StatusNotifier host that appears later is handed
+// to `trayAppeared`.
+void TOrnMonMain::watchForTray(std::function<void()> trayAppeared) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    AnnounceNoTray(tr8("ORN Quellrider TZ740 Gaming Mouse Monitor"), tr8(kNoTrayText));
+    trayWatch_ = new TrayWatch(this);
+    connect(trayWatch_, &TrayWatch::hostAppeared, this, [this, trayAppeared] {
+        if (QSystemTrayIcon::isSystemTrayAvailable() || !trayAppeared) return;
+        trayWatch_->disconnect(this);
+        trayAppeared();
+    });
 }
 
 // FormDestroy: no reader may outlive the window.
@@ -181,6 +197,9 @@ std::int64_t TOrnMonMain::WndProc(const WindowMessage& m) {
             return 0;
         case kMsgWatchMouseEvents:
             return watchers_.handle(m);
+        case kMsgCloseConfig:  // "OrnMon --quit"
+            Exit1Click();
+            return 1;
         case kMsgShowWindow:
             if (m.wParam != 0) show();
             return 0;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,11 @@ class TuiLanguage;
 class AboutPage;
 class KWinFocusSource;
 class TDesktopNotices;
+class TrayWatch;
+
+inline constexpr const char* kNoTrayText =
+    "No tray was found, so the monitor runs without an icon; the icon appears when a tray does. Open "
+    "the settings from the application menu; \"OrnMon --quit\" ends the monitor.";
 
 struct TOrnMonOptions {
     std::shared_ptr<HidTransport> hidTransport;  // null: hidraw and the emulated mice
@@ -41,6 +47,9 @@ struct TOrnMonOptions {
     TuiHIDEvent::Options presence;               // defaults: udev, the emulated mice, 1.5 s
     // Where the application focus comes from; empty: as the session's environment allows.
     std::optional<FocusSourceKind> focusSource;
+    // A tray host appeared after a start without a tray, and Qt, which picks its kind of tray
+    // once per process, cannot show the icon in it; empty: the icon stays hidden.
+    std::function<void()> trayAppeared;
 };
 
 class TOrnMonMain : public QWidget {
@@ -83,6 +92,7 @@ public:
     int rescans() const { return rescans_; }
 
 private:
+    void watchForTray(std::function<void()> trayAppeared);
     void reloadProfiles();
     void onDeviceInput(std::int64_t wParam);
     void showStorageError(const std::exception& e);
@@ -104,6 +114,7 @@ private:
     std::unique_ptr<TMicrophoneMute> audio_;
     MouseEventWatchers watchers_;  // ornctl watch
     AboutPage* about_ = nullptr;
+    TrayWatch* trayWatch_ = nullptr;
     int rescans_ = 0;
     TMonitorSettings settings_;
     TDesktopNotices* notices_ = nullptr;

@@ -33,6 +33,10 @@ constexpr Row kRows[] = {
     {"Microphone muted", "麦克风已静音"},
     {"Microphone on", "麦克风已开启"},
     {"Open settings", "打开设置"},
+    {"No tray was found, so the monitor runs without an icon; the icon appears when a tray does. Open the "
+     "settings from the application menu; \"OrnMon --quit\" ends the monitor.",
+     "未找到系统托盘，监控程序将在没有图标的情况下运行；托盘出现后图标即会显示。请从应用程序菜单打开设置；"
+     "\"OrnMon --quit\" 可结束监控程序。"},
 };
 
 LanguageData build() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include "common/device/DeviceProtocol.h"
 #include "common/records/WideText.h"
 #include "common/storage/DMUnit.h"
+#include "common/device/EmuTransport.h"
+#include "common/device/MouseAccess.h"
 #include "config/ApplySequence.h"
 #include "../device/TestSupport.h"
 
@@ -334,6 +337,43 @@ TEST_F(Apply, AbsentMouseSavesEverythingSendsNothing) {
     EXPECT_EQ(desktop->calls.size(), 3u);
     dm = makeDm();
     EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed, 17);
+}
+
+// The mouse's node is listed, but opening it fails as it does without the seat's access.
+class RefusingTransport : public HidTransport {
+public:
+    RefusingTransport(std::shared_ptr<HidTransport> inner, int error) : inner_(std::move(inner)), error_(error) {}
+    std::vector<HidInterfaceInfo> enumerate() override { return inner_->enumerate(); }
+    std::unique_ptr<HidConnection> open(const std::string&, int& error) override {
+        error = error_;
+        return nullptr;
+    }
+
+private:
+    std::shared_ptr<HidTransport> inner_;
+    int error_;
+};
+
+TEST_F(Apply, PresentMouseThatCannotBeOpenedIsNotCalledAbsent) {
+    startMouse();
+    const struct {
+        int error;
+        ApplyOutcome outcome;
+        const char* text;
+    } cases[] = {{EACCES, ApplyOutcome::MouseNotOpened, kMouseNotPermittedText},
+                 {EPERM, ApplyOutcome::MouseNotOpened, kMouseNotPermittedText},
+                 {EBUSY, ApplyOutcome::MouseNotOpened, kMouseUnopenableText},
+                 // gone between the listing and the opening
+                 {ENOENT, ApplyOutcome::MouseAbsent, kConnectMouseText}};
+    for (const auto& c : cases) {
+        events.clear();
+        makeHid(nullptr, std::make_shared<RefusingTransport>(std::make_shared<EmuTransport>(emuFolder), c.error));
+        EXPECT_EQ(apply(), c.outcome) << c.error;
+        EXPECT_EQ(events.back(), std::string("warn Warning: ") + c.text) << c.error;
+        ASSERT_EQ(hid->LastOpenFailures().size(), 1u);
+        EXPECT_EQ(hid->LastOpenFailures()[0].error, c.error);
+    }
+    EXPECT_TRUE(test::readLines(logOf(0)).empty());
 }
 
 TEST_F(Apply, MacroThatDoesNotFitIsRefusedBeforeAnyWrite) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <fstream>
 #include <thread>
 
 #include "common/storage/ConfigOptions.h"
@@ -420,6 +421,23 @@ TEST_F(CfgWindowTest, AManualEntryNamingAMissingFileOpensNothingAndSaysSo) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("The user manual was not found:"));
     EXPECT_TRUE(shown[0].contains("missing.html"));
+}
+
+TEST_F(CfgWindowTest, AManualNoProgramCanOpenIsNamedByItsPath) {
+    const auto folder = installationFile("config.ini").parent_path();
+    std::filesystem::create_directories(folder / "manual");
+    std::ofstream(folder / "manual" / "opener-test.html") << "<html></html>";
+    dm->FOtherConfig.HelpFile = {{"0409", "manual/opener-test.html"}};
+    open();
+    QStringList shown;
+    window->InfoPage->ShowMessage = [&](const QString&, const QString& text) { shown << text; };
+    ui::setUrlOpener([](const QUrl&) { return false; });  // as QDesktopServices without xdg-open
+    window->InfoPage->BSBTNOPENMANUAL->click();
+    ui::setUrlOpener({});
+    std::filesystem::remove(folder / "manual" / "opener-test.html");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("No program to open the user manual is installed."));
+    EXPECT_TRUE(shown[0].contains(QString::fromStdString((folder / "manual" / "opener-test.html").string())));
 }
 
 TEST_F(CfgWindowTest, EveryControlHasAnAccessibleNameAndTakesFocus) {

@@ -57,8 +57,29 @@ TEST_F(OrnctlDevice, AbsentMouse) {
     EXPECT_EQ(r.err, "Please connect your mouse device before apply new settings!\n");
     const CmdResult d = run("devices");
     EXPECT_EQ(d.code, 0);
-    EXPECT_EQ(d.out, "No HID interface with the vendor collection FFA0:0001 is present.\n");
+    EXPECT_EQ(d.out, "No mouse found. Plug the mouse in.\n");
+    EXPECT_EQ(run("devices --verbose").out,
+              "No mouse found. Plug the mouse in.\nNo HID interface with the vendor collection FFA0:0001 is present.\n");
     EXPECT_EQ(run("switch 2").out, "Current profile: Profile2 (no mouse connected)\n");
+}
+
+// Each check prints one line per finding; the exit status is 0 only when all are fine, which
+// a test process without a desktop session never is.
+TEST_F(OrnctlDevice, DoctorReportsTheMouseAndTheMissingSession) {
+    const CmdResult absent = run("doctor");
+    EXPECT_EQ(absent.code, 1);
+    EXPECT_NE(absent.out.find("[problem] mouse: no mouse found"), std::string::npos) << absent.out;
+    EXPECT_NE(absent.out.find("[problem] session: no desktop session"), std::string::npos) << absent.out;
+    EXPECT_NE(absent.out.find("\n          fix: "), std::string::npos) << absent.out;
+    EXPECT_NE(absent.out.find("[ok]      files: the store "), std::string::npos) << absent.out;
+    EXPECT_NE(absent.out.find(" problems found.\n"), std::string::npos) << absent.out;
+
+    EmuServer& mouse = startMouse();
+    const CmdResult present = run("doctor");
+    EXPECT_EQ(present.code, 1);
+    EXPECT_NE(present.out.find("[ok]      mouse: " + mouse.socketPath().string() + " opens for reading and writing"),
+              std::string::npos)
+        << present.out;
 }
 
 TEST_F(OrnctlDevice, DevicesApplyAllAndSwitch) {

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/device/DeviceProtocol.h"
+#include "common/device/MouseAccess.h"
 #include "common/device/PointerSettings.h"
 #include "common/device/TuiHIDData.h"
 #include "common/device/TuiThread.h"
@@ -66,7 +67,8 @@ std::string usageText(USAGE_AND_PAGE u) {
 int devices(Context& ctx, std::vector<std::string> args) {
     const bool trace = takeTraceOption(args);
     const bool json = takeJsonOption(args);
-    expectArgs("devices [--json] [--trace]", args, 0, 0);
+    const bool verbose = std::erase(args, std::string("--verbose")) > 0;
+    expectArgs("devices [--json] [--verbose] [--trace]", args, 0, 0);
     TuiHIDData hid;
     if (trace) attachTrace(hid, json ? ctx.err : ctx.out);
     const USAGE_AND_PAGE pair = MouseCollection();
@@ -75,7 +77,8 @@ int devices(Context& ctx, std::vector<std::string> args) {
     j["collection"] = usageText(pair);
     j["devices"] = Json::array();
     if (found.empty() && !json) {
-        ctx.out << "No HID interface with the vendor collection " << usageText(pair) << " is present.\n";
+        ctx.out << kNoMouseText << "\n";
+        if (verbose) ctx.out << "No HID interface with the vendor collection " << usageText(pair) << " is present.\n";
         return kExitOk;
     }
     for (const auto& i : found) {
@@ -104,6 +107,7 @@ const char* outcomeName(ApplyOutcome o) {
     switch (o) {
         case ApplyOutcome::Applied: return "applied";
         case ApplyOutcome::MouseAbsent: return "mouse_absent";
+        case ApplyOutcome::MouseNotOpened: return "mouse_not_opened";
         case ApplyOutcome::Refused: return "refused";
         case ApplyOutcome::WritesFailed: return "writes_failed";
         case ApplyOutcome::Mismatch: return "mismatch";
@@ -188,8 +192,10 @@ int apply(Context& ctx, std::vector<std::string> args) {
         std::lock_guard lock(*notesLock);
         for (const std::string& n : *notes) ctx.out << "Note: " << n << "\n";
     }
-    if (result.outcome == ApplyOutcome::MouseAbsent || result.outcome == ApplyOutcome::Refused) {
+    if (result.outcome == ApplyOutcome::MouseAbsent || result.outcome == ApplyOutcome::Refused ||
+        result.outcome == ApplyOutcome::MouseNotOpened) {
         ctx.err << warning << "\n";
+        if (result.outcome == ApplyOutcome::MouseNotOpened) ctx.err << DescribeOpenFailures(hid.LastOpenFailures());
         return kExitFailure;
     }
     if (result.outcome == ApplyOutcome::Applied)
@@ -203,11 +209,12 @@ int apply(Context& ctx, std::vector<std::string> args) {
 }
 
 const RegisterCommands kDeviceCommands{
-    {{"devices"}, "[--json] [--trace]", "List the HID interfaces that have the mouse's vendor collection",
+    {{"devices"}, "[--json] [--verbose] [--trace]", "List the HID interfaces that have the mouse's vendor collection",
      "Shows each interface's path, the collection as usage page and usage (FFA0:0001), its hardware\n"
      "IDs as \"IncludeHIDDeviceList\" in config.ini names them, and whether it can be opened.\n"
      "Running emulated mice (ornmouse-emu) are listed beside real devices.\n"
-     "  --json  one JSON object (see ornctl(1))",
+     "  --json     one JSON object (see ornctl(1))\n"
+     "  --verbose  with no mouse, also name the collection that was looked for",
      [](Context& c, const auto& a) { return devices(c, a); }, false},
     {{"apply"}, "[--all] [--no-verify] [--json] [--trace]", "Save everything and write the changed profiles, macros and time to the mouse",
      "Runs the configuration program's apply: saves the profiles and settings, hands the pointer\n"
@@ -230,14 +237,13 @@ const RegisterCommands kDeviceCommands{
 
 bool takeTraceOption(std::vector<std::string>& args) { return std::erase(args, std::string("--trace")) > 0; }
 
-std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
+SwitchWrite WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
     TuiHIDData hid;
     if (trace) attachTrace(hid, ctx.out);
     const TuiHIDData::Burst burst(hid);
-    auto presence = std::make_unique<THIDDataParam>();
-    presence->UsageAndPage = MouseCollection();
-    if (!hid.IsDeviceExist(*presence)) return std::nullopt;
-    return WriteActiveProfileToDevice(hid, slot);
+    const MouseAccessReport access = CheckMouseAccess(hid);
+    if (access.access != MouseAccess::Ready) return {access, std::nullopt};
+    return {access, WriteActiveProfileToDevice(hid, slot)};
 }
 
 void ReportVerification(Context& ctx, ApplyVerification verification, const std::vector<std::string>& differing,

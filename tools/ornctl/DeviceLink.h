@@ -7,6 +7,7 @@
 
 #include "common/device/DeviceProtocol.h"
 #include "config/ApplySequence.h"
+#include "common/device/MouseAccess.h"
 
 #include "tools/ornctl/CommandTable.h"
 
@@ -14,10 +15,13 @@ namespace orn::ornctl {
 
 // Removes every "--trace" from args; returns whether there was one.
 bool takeTraceOption(std::vector<std::string>& args);
+struct SwitchWrite {
+    MouseAccessReport access;
+    std::optional<FailedWrites> refused;  // set when the mouse was reached: the reports it refused
+};
 // Writes the active profile to the mouse as a profile button does (active-profile byte, then
-// command 1). Prints each report when `trace`. Returns the reports the mouse refused, or nothing
-// when no mouse was there.
-std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trace);
+// command 1). Prints each report when `trace`.
+SwitchWrite WriteSwitchToMouse(Context& ctx, int slot, bool trace);
 // "N reports failed ..." and the reports' names, on the error stream.
 void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names);
 // The read-back's outcome: a line on the output when it agreed or could not read, the blocks

@@ -125,9 +125,19 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     TDM& dm = ctx.dm();
     SwitchStoredProfile(dm, slot);
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
-    const std::optional<FailedWrites> mouse = WriteSwitchToMouse(ctx, slot, trace);
+    const SwitchWrite write = WriteSwitchToMouse(ctx, slot, trace);
+    const std::optional<FailedWrites>& mouse = write.refused;
     NotifyMonitorProfilesChanged(slot);
-    ctx.out << "Current profile: " << slotName(slot) << (mouse ? "" : " (no mouse connected)") << "\n";
+    const char* note = write.access.access == MouseAccess::Absent ? " (no mouse connected)"
+                       : mouse                                     ? ""
+                                                                   : " (not written to the mouse)";
+    ctx.out << "Current profile: " << slotName(slot) << note << "\n";
+    if (!mouse && write.access.access != MouseAccess::Absent) {
+        ctx.err << (write.access.access == MouseAccess::NotPermitted ? kMouseNotPermittedText : kMouseUnopenableText)
+                << "\n"
+                << DescribeOpenFailures(write.access.failures);
+        return kExitFailure;
+    }
     if (mouse && !mouse->empty()) {
         ReportFailedWrites(ctx, mouse->names);
         return kExitFailure;
@@ -166,7 +176,8 @@ const RegisterCommands kProfileCommands{
      [](Context& c, const auto& a) { return checked<importFile, 1, 1>(c, a, "import FILE"); }},
     {{"switch"}, "SLOT [--trace]", "Make a profile the current one, stored and on the mouse",
      "Writes the mouse's active profile as its profile button does (when a mouse is connected).\n"
-     "Exit status 1 when the mouse refuses a report (the profile is switched and stored all the same).\n"
+     "Exit status 1 when the mouse refuses a report or is connected but cannot be opened (the profile\n"
+     "is switched and stored all the same).\n"
      "  --trace  print each report sent to the mouse in hex",
      [](Context& c, const auto& a) { return switchSlot(c, a); }},
     {{"restore"}, "SLOT|all", "Restore one profile or all five to factory settings and save them",

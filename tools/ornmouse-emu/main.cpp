@@ -12,6 +12,7 @@
 #include "common/device/EmuTransport.h"
 #include "common/device/EmuWire.h"
 #include "common/device/emu/EmuServer.h"
+#include "common/storage/ProgramVersion.h"
 #include "tools/ornmouse-emu/UhidDevice.h"
 
 namespace {
@@ -150,6 +151,10 @@ int control(const std::string& cmd, const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << orn::VersionLine("ornmouse-emu");
+        return 0;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         usage(args.empty() ? std::cerr : std::cout);
         return args.empty() ? 2 : 0;

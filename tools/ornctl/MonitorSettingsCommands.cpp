@@ -89,7 +89,7 @@ int onOff(Context& ctx, const std::vector<std::string>& args, bool on) {
 const RegisterCommands kMonitorSettingsCommands{
     {{"notices"}, "[on|off]", "Show or set the monitor's on-screen notices (profile changes, microphone mute)",
      "Without an argument, prints the setting. Notices are on unless turned off.", notices},
-    {{"auto", "list"}, "", "List the automatic profile rules per application", "", list},
+    {{"auto", "list"}, "", "List the automatic profile rules per application", "", list, true, true},
     {{"auto", "add"}, "APPLICATION SLOT", "While APPLICATION is focused, the monitor uses profile SLOT",
      "APPLICATION is the window's class or app id (e.g. \"firefox\"), or the executable's name;\n"
      "case does not matter. A second rule for the same application replaces the first.\n"

@@ -76,7 +76,10 @@ bool TOrnCfgMain::ApplyToDevice() {
         hooks.sleep = pauseWithEvents;
         hooks.saveMacroDatabase = [this] { FMacroSetClass->SaveMacroSetDB(); };
         hooks.macroList = [this] { return FMacroSetClass->CurrentMacroKeyInfoList(); };
-        hooks.clearUnsavedChanges = [this] { state_->unsavedChanges = false; };
+        hooks.clearUnsavedChanges = [this] {
+            state_->unsavedChanges = false;
+            storeFollower_->rememberAll();  // everything shown is stored now
+        };
         hooks.startProgress = [this] {
             progress_.Start(state_->reportRateChanged);
             if (!options_.manualTimers) TimerProcess->start(progress_.timer().intervalMs);

@@ -31,6 +31,7 @@
 #include "common/ui/messaging/LocalEndpoint.h"
 #include "config/CfgWindowState.h"
 #include "config/ProgressSequence.h"
+#include "config/StoreFollower.h"
 #include "common/ui/QtEventLoop.h"
 
 namespace orn {
@@ -156,6 +157,9 @@ private:
     // Runs f; an error of the file and registry layer is shown in a warning box.
     void guarded(const std::function<void()>& f);
     void setupMessaging();
+    // Another program stored profiles: the window follows (OrnCfgStoreFollow.cpp).
+    void FollowStore();
+    void refreshCurrentProfile();
     // Device writes' pauses that keep the window's events running.
     static DevicePacing eventPacing();
 
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<TuiHIDEvent> uiHIDEvent1;
     std::unique_ptr<CfgWindowState> state_;
     std::unique_ptr<LocalEndpoint> endpoint_;
+    std::unique_ptr<StoreFollower> storeFollower_;
     QSocketNotifier* endpointNotifier_ = nullptr;
     QSocketNotifier* presenceNotifier_ = nullptr;
     ui::TuiLanguage* uiLanguage1 = nullptr;

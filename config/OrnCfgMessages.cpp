@@ -42,6 +42,9 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
         raise();
         activateWindow();
         return 0;
+    case kMsgStoreChanged:
+        FollowStore();
+        return 0;
     default:
         return 0;
     }

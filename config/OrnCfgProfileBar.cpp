@@ -73,6 +73,7 @@ void TOrnCfgMain::BtnLoadMouseUp() {
     guarded([&] {
         const int result = LoadProfileFile(this, dm_, FProfilePath);
         if (result == kProfileFileLoaded) {
+            storeFollower_->remember(dm_.FProfileIndex);  // the loaded profile is stored
             if (RebindButtonMacros) RebindButtonMacros();
             if (RebuildMacroMenu) RebuildMacroMenu();
             RefreshAllPages();
@@ -95,6 +96,7 @@ void TOrnCfgMain::SaveQuestion() {
     guarded([&] {
         SaveAllProfiles(dm_);
         state_->unsavedChanges = false;
+        storeFollower_->rememberAll();
     });
 }
 

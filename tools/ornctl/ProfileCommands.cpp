@@ -70,6 +70,7 @@ int importFile(Context& ctx, const std::vector<std::string>& args) {
         throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileVersionIncorrectText);
     if (result == kProfileFileTooShort)
         throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileFileTooShortText);
+    NotifyRunningPrograms(dm.FProfileIndex);
     ctx.out << "Loaded " << args[0] << " into " << slotName(dm.FProfileIndex) << "\n";
     if (cut)
         ctx.err << "note: " << args[0] << " is longer than a profile; only its first " << sizeof(TMouseProfileInfo)
@@ -85,7 +86,7 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     SwitchStoredProfile(dm, slot);
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
     const std::optional<FailedWrites> mouse = WriteSwitchToMouse(ctx, slot, trace);
-    NotifyMonitorProfilesChanged(slot);
+    NotifyRunningPrograms(slot);
     ctx.out << "Current profile: " << slotName(slot) << (mouse ? "" : " (no mouse connected)") << "\n";
     if (mouse && !mouse->empty()) {
         ReportFailedWrites(ctx, mouse->names);
@@ -101,6 +102,7 @@ int restore(Context& ctx, const std::vector<std::string>& args) {
     else
         RestoreProfile(dm, parseSlot(args[0]));
     SaveAllProfiles(dm);
+    NotifyRunningPrograms(dm.FProfileIndex);
     ctx.out << "Restored " << (args[0] == "all" ? std::string("all profiles") : slotName(parseSlot(args[0])))
             << " to factory settings\n";
     return kExitOk;

@@ -121,7 +121,10 @@ void TInfoPage::OpenManual(bool allowBareValue) {
                         QString::fromStdString((folder / *value).lexically_normal().string()));
         return;
     }
-    ui::OpenManual(files, QString::fromStdString(lang), allowBareValue && looksLikeAddress(*value), folder);
+    if (!ui::OpenManual(files, QString::fromStdString(lang), allowBareValue && looksLikeAddress(*value), folder))
+        ShowMessage(ui::Translate(QStringLiteral("Warning")),
+                    ui::Translate(QStringLiteral("No program to open the user manual is installed. The manual is at:")) +
+                        "\n" + QString::fromStdString(target->target));
 }
 
 void TInfoPage::showEvent(QShowEvent* e) {

@@ -3,8 +3,10 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/storage/DMUnit.h"
+#include "common/storage/ProgramVersion.h"
 #include "common/storage/StorageError.h"
 #include "common/ui/HookErrorBox.h"
 #include "common/ui/QuitOnSignals.h"
@@ -15,6 +17,10 @@
 
 int main(int argc, char** argv) {
     using namespace orn;
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs(VersionLine("OrnCfg").c_str(), stdout);
+        return 0;
+    }
     std::unique_ptr<InstanceLock> lock;
     try {
         lock = InstanceLock::tryAcquire(kConfigClass);

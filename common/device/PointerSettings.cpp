@@ -153,6 +153,11 @@ private:
     int speed_ = 10;
 };
 
+bool hasXDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
 class CompositeSink : public DesktopSettingsSink {
 public:
     std::vector<std::unique_ptr<DesktopSettingsSink>> sinks;
@@ -223,10 +228,17 @@ std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink(PointerSettingsNo
     c->note = std::move(note);
     c->choose = [](CompositeSink& self) {
         if (GnomeSink::available()) self.sinks.push_back(std::make_unique<GnomeSink>());
-        const char* display = std::getenv("DISPLAY");
-        if (display != nullptr && *display != '\0') self.sinks.push_back(std::make_unique<XPointerSink>());
+        if (hasXDisplay()) self.sinks.push_back(std::make_unique<XPointerSink>());
     };
     return c;
+}
+
+std::vector<DesktopSettingsTarget> desktopSettingsTargets() {
+    std::vector<DesktopSettingsTarget> t;
+    if (GnomeSink::available())
+        t.push_back({std::string("GNOME settings (") + kMouseSchema + ")", "pointer speed and acceleration (it has no wheel-lines setting)"});
+    if (hasXDisplay()) t.push_back({"the X server's pointer control", "pointer speed and acceleration as one multiplier (no wheel lines)"});
+    return t;
 }
 
 void ApplyPointerSettings(DesktopSettingsSink& sink, const TPointerSettings& s) {

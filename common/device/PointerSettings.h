@@ -63,6 +63,13 @@ using PointerSettingsNote = std::function<void(const std::string& text)>;
 // stderr) instead of being dropped silently.
 std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink(PointerSettingsNote note = {});
 
+// Where systemDesktopSettingsSink would send the settings now, and what each target takes.
+struct DesktopSettingsTarget {
+    std::string name;   // "GNOME settings (org.gnome.desktop.peripherals.mouse)"
+    std::string takes;  // "pointer speed, acceleration"
+};
+std::vector<DesktopSettingsTarget> desktopSettingsTargets();
+
 // The method the apply runs in the worker thread: the three settings from the buffer's copy of
 // a TPointerSettings. An Acceleration outside 0..3 leaves the acceleration unchanged (on plain X
 // it then counts as 0, since X keeps speed and acceleration in one setting).

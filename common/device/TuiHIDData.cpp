@@ -241,6 +241,7 @@ int TuiHIDData::forEachMatching(USAGE_AND_PAGE pair, const Filter& filter,
                                 const std::function<bool(const HidTopCollection&)>& lengthOk,
                                 const std::function<void(HidConnection&, const Interface&)>& work) {
     int matched = 0;
+    lastOpenFailures_.clear();
     for (const Interface& i : interfacesWith(pair)) {
         if (!filter(i.info.hardwareIds) || !lengthOk(i.caps)) continue;
         int error = 0;
@@ -252,7 +253,10 @@ int TuiHIDData::forEachMatching(USAGE_AND_PAGE pair, const Filter& filter,
             opened = transport_->open(i.info.path, error);
             c = opened.get();
         }
-        if (c == nullptr) continue;  // held elsewhere or not permitted: as if absent
+        if (c == nullptr) {  // held elsewhere or not permitted: as if absent, but remembered
+            lastOpenFailures_.push_back({i.info.path, error});
+            continue;
+        }
         ++matched;
         work(*c, i);
         if (opened && burstDepth_ > 0) burstConnections_[i.info.path] = std::move(opened);

@@ -81,6 +81,12 @@ public:
     // Every present interface that has the usage pair, without the hardware-ID filter.
     std::vector<Interface> interfacesWith(USAGE_AND_PAGE usageAndPage);
     HidTransport& transport() { return *transport_; }
+    // The interfaces the last feature, output or presence operation matched but could not open.
+    struct OpenFailure {
+        std::string path;
+        int error = 0;  // errno
+    };
+    const std::vector<OpenFailure>& LastOpenFailures() const { return lastOpenFailures_; }
     // Reader threads of this instance that are still reading.
     std::size_t readerCount();
 
@@ -125,6 +131,7 @@ private:
     int burstDepth_ = 0;
     std::optional<std::vector<Listed>> burstListing_;
     std::map<std::string, std::unique_ptr<HidConnection>> burstConnections_;
+    std::vector<OpenFailure> lastOpenFailures_;
 };
 
 // ButtonData from the previous and the current list of pressed usages: the first released

@@ -74,7 +74,7 @@ TEST_F(CfgWindowTest, TheWindowFollowsWhatOrnctlStores) {
     ASSERT_TRUE(test::runQtUntil([&] { return dm->FProfileIndex == 0; }));
     EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed, 17);  // the edit is kept
 
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     EXPECT_EQ(stored(0).ConfigInfo.PointerSpeed, 17);
     EXPECT_EQ(stored(1).ConfigInfo.PointerSpeed, 3);  // not written back with the old value
     EXPECT_EQ(stored(1).ConfigInfo.VWheelSpeed, 7);
@@ -84,14 +84,14 @@ TEST_F(CfgWindowTest, TheWindowFollowsWhatOrnctlStores) {
     ASSERT_NE(factory.ConfigInfo.PointerSpeed, 17);
     ASSERT_TRUE(test::runQtUntil(
         [&] { return dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed == factory.ConfigInfo.PointerSpeed; }));
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     EXPECT_EQ(stored(0).ConfigInfo.PointerSpeed, factory.ConfigInfo.PointerSpeed);  // no old value back
     EXPECT_EQ(stored(1).ConfigInfo.PointerSpeed, stored(2).ConfigInfo.PointerSpeed);
 
     // The current profile agrees everywhere: window, store, "ProfileID", mouse and monitor.
     ASSERT_EQ(ornctl({"switch", "3"}), 0);
     ASSERT_TRUE(test::runQtUntil([&] { return dm->FProfileIndex == 2; }));
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     EXPECT_EQ(TDM().FProfileIndex, 2);
     EXPECT_EQ(dm->Store().readDword(kProfileIdKey, kProfileIdValueName), 2u);
     EXPECT_EQ(memoryByte(0x0043), 2);
@@ -114,7 +114,7 @@ TEST_F(CfgWindowTest, AProfileEditedHereAndStoredElsewhereIsAskedAbout) {
         box->button(take ? QMessageBox::Yes : QMessageBox::No)->click();
         QApplication::processEvents();
         EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed, take ? 4 : 16) << take;
-        ASSERT_TRUE(window->ApplyToDevice());
+        ASSERT_TRUE(applied());
         EXPECT_EQ(stored(0).ConfigInfo.PointerSpeed, take ? 4 : 16) << take;
     }
 }

@@ -1,5 +1,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,7 +124,7 @@ TEST_F(OrnctlTest, ExportOfAFreshHomeIsTheSecondFactoryProfile) {
     EXPECT_TRUE(fs::is_directory(home / "Documents" / "Profile" / "Profile1_Macros"));
 }
 
-TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignVersionChangesNothing) {
+TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignOrShortFileChangesNothing) {
     ASSERT_EQ(run({"export", "2", file("p2.gpf")}).code, 0);
     ASSERT_EQ(run({"switch", "4"}).code, 0);
     const RunResult imp = run({"import", file("p2.gpf")});
@@ -133,22 +134,35 @@ TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignVersionChan
     ASSERT_EQ(run({"reg", "get", "HKEY_CURRENT_USER\\software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4")}).code, 0);
     EXPECT_EQ(readWholeFile(file("reg4")), readWholeFile(file("p2.gpf")));
 
-    // 04 01 00 00: another version. Exit 3, the message, nothing changed.
+    // Refused files: exit 3, the message, nothing changed.
     std::vector<std::uint8_t> other = readWholeFile(file("p2.gpf"));
-    other[0] = 0x04;
+    other[0] = 0x04;  // 04 01 00 00: another version
     other[10] = 0xEE;
-    {
-        std::ofstream(file("other.gpf"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    std::vector<std::uint8_t> cut = readWholeFile(file("p2.gpf"));
+    cut[10] = 0xEE;
+    cut.resize(cut.size() - 1);  // the right version, one byte short of a profile
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    } refused[] = {
+        {"other.gpf", other, "Gaming Mouse Profile Version Incorrect!"},
+        {"four.gpf", {0x03, 0x01, 0x00, 0x00}, "shorter than a profile"},
+        {"cut.gpf", cut, "shorter than a profile"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        std::ofstream(file(r.name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size()));
+        const RunResult listBefore = run({"reg", "list"});
+        const RunResult bad = run({"import", file(r.name)});
+        EXPECT_EQ(bad.code, 3);
+        EXPECT_NE(bad.err.find(r.message), std::string::npos) << bad.err;
+        expectOneErrorLine(bad);
+        ASSERT_EQ(run({"reg", "get", "software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4b")}).code, 0);
+        EXPECT_EQ(readWholeFile(file("reg4b")), readWholeFile(file("p2.gpf")));
+        EXPECT_EQ(run({"reg", "list"}).out, listBefore.out);
     }
-    const RunResult listBefore = run({"reg", "list"});
-    const RunResult bad = run({"import", file("other.gpf")});
-    EXPECT_EQ(bad.code, 3);
-    EXPECT_NE(bad.err.find("Gaming Mouse Profile Version Incorrect!"), std::string::npos) << bad.err;
-    expectOneErrorLine(bad);
-    ASSERT_EQ(run({"reg", "get", "software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4b")}).code, 0);
-    EXPECT_EQ(readWholeFile(file("reg4b")), readWholeFile(file("p2.gpf")));
-    EXPECT_EQ(run({"reg", "list"}).out, listBefore.out);
 }
 
 TEST_F(OrnctlTest, SwitchRecordsTheCurrentProfileAndProfileId) {
@@ -181,6 +195,34 @@ TEST_F(OrnctlTest, RestoreBringsBackTheFactoryProfileAndSavesEveryProfile) {
     for (int n = 1; n <= 5; ++n)
         EXPECT_TRUE(fs::exists(home / "Documents" / "Profile" / ("Profile" + std::to_string(n) + ".gpf")));
     EXPECT_EQ(run({"restore", "all"}).code, 0);
+}
+
+// Scripts get one JSON object that starts with the version; the human text stays as it was.
+TEST_F(OrnctlTest, JsonOutputOfShowAndMacros) {
+    const RunResult show = run({"show", "3", "--json"});
+    ASSERT_EQ(show.code, 0) << show.err;
+    EXPECT_EQ(std::count(show.out.begin(), show.out.end(), '\n'), 1);
+    const auto p = nlohmann::ordered_json::parse(show.out);
+    EXPECT_EQ(p.begin().key(), "version");
+    EXPECT_EQ(p["version"], 1);
+    EXPECT_EQ(p["profile"], 3);
+    EXPECT_EQ(p["current"], false);
+    EXPECT_TRUE(std::any_of(p["buttons"].begin(), p["buttons"].end(),
+                            [](const auto& b) { return b["text"] == "Fire key... (3 x left button, 1 ms)"; }));
+    EXPECT_EQ(p["buttons"][0]["device_code"], 1);
+    EXPECT_EQ(p["light"]["b"], 255);
+    EXPECT_EQ(p["report_rate"], 500);
+    EXPECT_EQ(p["cpi_levels"].size(), 5u);
+    EXPECT_EQ(run({"show", "3"}).out.find('{'), std::string::npos);
+
+    const RunResult macros = run({"macros", "list", "--json"});
+    ASSERT_EQ(macros.code, 0) << macros.err;
+    const auto m = nlohmann::json::parse(macros.out);
+    EXPECT_EQ(m["version"], 1);
+    EXPECT_EQ(m["sets"][0]["name"], "DefaultMacroSet");
+    EXPECT_EQ(m["sets"][0]["current"], true);
+    EXPECT_EQ(m["sets"][0]["macros"][1]["name"], "Macro2");
+    EXPECT_EQ(run({"show", "--json", "--frobnicate"}).code, 2);
 }
 
 TEST_F(OrnctlTest, UsageErrorsExitWithTwo) {
@@ -314,6 +356,43 @@ TEST_F(OrnctlTest, AReadOnlyHomeServesTheCommandsThatOnlyRead) {
     expectOneErrorLine(write);
     EXPECT_NE(write.err.find("readonly"), std::string::npos) << write.err;
     EXPECT_EQ(slurp(db()), before);
+TEST_F(OrnctlTest, NoticesAndAutomaticProfileRules) {
+    EXPECT_EQ(run({"notices"}).out, "On-screen notices: on\n");
+    ASSERT_EQ(run({"notices", "off"}).code, 0);
+    EXPECT_EQ(run({"notices"}).out, "On-screen notices: off\n");
+
+    // The test's environment has no display: the list says so.
+    EXPECT_EQ(run({"auto", "list"}).out,
+              "Automatic profiles: on\nNo rules.\nNo focus source: neither an X11 display nor KWin is there.\n");
+    ASSERT_EQ(run({"auto", "add", "firefox", "3"}).code, 0);
+    ASSERT_EQ(run({"auto", "add", "Steam Game", "5"}).code, 0);
+    ASSERT_EQ(run({"auto", "add", "FireFox", "2"}).code, 0);
+    ASSERT_EQ(run({"auto", "off"}).code, 0);
+    EXPECT_EQ(run({"auto", "list"}).out,
+              "Automatic profiles: off\n  firefox -> Profile2\n  Steam Game -> Profile5\n"
+              "No focus source: neither an X11 display nor KWin is there.\n");
+    ASSERT_EQ(run({"auto", "remove", "steam game"}).code, 0);
+    const RunResult gone = run({"auto", "remove", "steam game"});
+    EXPECT_EQ(gone.code, 1);
+    expectOneErrorLine(gone);
+
+    struct Bad {
+        std::vector<std::string> args;
+    };
+    for (const Bad& b : {Bad{{"auto", "add", "gimp", "6"}}, Bad{{"auto", "add", "", "1"}},
+                         Bad{{"auto", "add", "gimp"}}, Bad{{"notices", "maybe"}}, Bad{{"auto", "on", "x"}}}) {
+        const RunResult r = run(b.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        expectOneErrorLine(r);
+    }
+
+    // Values of their own under the profile key, beside the profile records.
+    RegistryStore s(db());
+    const std::string key = "software\\OrnTZ740gmmouse";
+    EXPECT_EQ(s.readDword(key, "ShowNotices"), 0u);
+    EXPECT_EQ(s.readDword(key, "AutoProfile"), 0u);
+    const std::string rules = "1\tfirefox\n";
+    EXPECT_EQ(s.readBinary(key, "AutoProfileRules"), std::vector<std::uint8_t>(rules.begin(), rules.end()));
 }
 
 }  // namespace

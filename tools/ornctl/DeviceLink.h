@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/device/DeviceProtocol.h"
+#include "config/ApplySequence.h"
+#include "common/device/MouseAccess.h"
 
 #include "tools/ornctl/CommandTable.h"
 
@@ -13,12 +15,19 @@ namespace orn::ornctl {
 
 // Removes every "--trace" from args; returns whether there was one.
 bool takeTraceOption(std::vector<std::string>& args);
+struct SwitchWrite {
+    MouseAccessReport access;
+    std::optional<FailedWrites> refused;  // set when the mouse was reached: the reports it refused
+};
 // Writes the active profile to the mouse as a profile button does (active-profile byte, then
-// command 1). Prints each report when `trace`. Returns the reports the mouse refused, or nothing
-// when no mouse was there.
-std::optional<FailedWrites> WriteSwitchToMouse(Context& ctx, int slot, bool trace);
+// command 1). Prints each report when `trace`.
+SwitchWrite WriteSwitchToMouse(Context& ctx, int slot, bool trace);
 // "N reports failed ..." and the reports' names, on the error stream.
 void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names);
+// The read-back's outcome: a line on the output when it agreed or could not read, the blocks
+// that differ on the error stream.
+void ReportVerification(Context& ctx, ApplyVerification verification, const std::vector<std::string>& differing,
+                        const std::string& unreadable);
 // Tells the running programs what was stored: the monitor reloads the profiles (0x1B7B with the
 // active profile, waited for a bounded time) and the configuration window follows the store
 // (posted); a program that does not run is no error.

@@ -11,18 +11,59 @@
 #include "common/records/ButtonText.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
+#include "tools/ornctl/JsonOutput.h"
 
 namespace orn::ornctl {
 namespace {
 
 std::string slotName(int slot) { return "Profile" + std::to_string(slot + 1); }
 
-int show(Context& ctx, const std::vector<std::string>& args) {
+Json showJson(const TMOUSECONFIGINFO& c, int slot, bool current) {
+    Json j = jsonObject();
+    j["profile"] = slot + 1;
+    j["current"] = current;
+    j["buttons"] = Json::array();
+    const int count = std::clamp<int>(c.ButtonCount, 0, kButtonPositions);
+    for (int pos = 0; pos < count; ++pos) {
+        const TBUTTONFUNCINFO& b = c.ButtonFuncInfo[pos];
+        j["buttons"].push_back({{"position", pos + 1},
+                                {"function", CatalogueCaption(b.FunctionIndex)},
+                                {"function_index", b.FunctionIndex},
+                                {"device_code", b.DeviceFunctionCode},
+                                {"text", DescribeButton(b)}});
+    }
+    j["cpi_levels"] = Json::array();
+    const int levels = std::clamp<int>(c.CPILevel, 0, 5);
+    for (int i = 0; i < levels; ++i) {
+        const TCPISTATE& s = c.CPIState[i];
+        j["cpi_levels"].push_back({{"level", i + 1},
+                                   {"x", s.X},
+                                   {"y", s.Y},
+                                   {"enabled", s.Enabled != 0},
+                                   {"active", i == c.CurrentCPIIndex}});
+    }
+    j["report_rate"] = c.ReportRate;
+    const TLEDCONFIG& l = c.LEDConfig;
+    j["light"] = {{"r", l.R}, {"g", l.G}, {"b", l.B}, {"brightness", l.BRIGHT_LEVEL}, {"breathing", l.BREATH_SPEED}};
+    j["pointer_speed"] = c.PointerSpeed;
+    j["acceleration"] = c.PointerAcceleration;
+    j["double_click_ms"] = c.DoubleClickSpeed;
+    j["wheel_lines"] = c.VWheelSpeed;
+    return j;
+}
+
+int show(Context& ctx, std::vector<std::string> args) {
+    const bool json = takeJsonOption(args);
+    expectArgs("show [SLOT] [--json]", args, 0, 1);
     TDM& dm = ctx.dm();
     const int slot = args.empty() ? dm.FProfileIndex : parseSlot(args[0]);
     auto p = std::make_unique<TMouseProfileInfo>();
     dm.ReadProfileInfo(*p, slot);
     const TMOUSECONFIGINFO& c = p->ConfigInfo;
+    if (json) {
+        printJson(ctx, showJson(c, slot, slot == dm.FProfileIndex));
+        return kExitOk;
+    }
     std::ostream& o = ctx.out;
     o << slotName(slot) << (slot == dm.FProfileIndex ? " (current)" : "") << "\n";
     const int count = std::clamp<int>(c.ButtonCount, 0, kButtonPositions);
@@ -85,9 +126,19 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     TDM& dm = ctx.dm();
     SwitchStoredProfile(dm, slot);
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
-    const std::optional<FailedWrites> mouse = WriteSwitchToMouse(ctx, slot, trace);
+    const SwitchWrite write = WriteSwitchToMouse(ctx, slot, trace);
+    const std::optional<FailedWrites>& mouse = write.refused;
     NotifyRunningPrograms(slot);
-    ctx.out << "Current profile: " << slotName(slot) << (mouse ? "" : " (no mouse connected)") << "\n";
+    const char* note = write.access.access == MouseAccess::Absent ? " (no mouse connected)"
+                       : mouse                                     ? ""
+                                                                   : " (not written to the mouse)";
+    ctx.out << "Current profile: " << slotName(slot) << note << "\n";
+    if (!mouse && write.access.access != MouseAccess::Absent) {
+        ctx.err << (write.access.access == MouseAccess::NotPermitted ? kMouseNotPermittedText : kMouseUnopenableText)
+                << "\n"
+                << DescribeOpenFailures(write.access.failures);
+        return kExitFailure;
+    }
     if (mouse && !mouse->empty()) {
         ReportFailedWrites(ctx, mouse->names);
         return kExitFailure;
@@ -116,8 +167,8 @@ int checked(Context& ctx, const std::vector<std::string>& args, const char* usag
 }
 
 const RegisterCommands kProfileCommands{
-    {{"show"}, "[SLOT]", "Show a profile: buttons, CPI levels, report rate, light (default: the current one)",
-     "", [](Context& c, const auto& a) { return checked<show, 0, 1>(c, a, "show [SLOT]"); }, true, true},
+    {{"show"}, "[SLOT] [--json]", "Show a profile: buttons, CPI levels, report rate, light (default: the current one)",
+     "  --json  one JSON object (see ornctl(1))", [](Context& c, const auto& a) { return show(c, a); }, true, true},
     {{"export"}, "SLOT FILE", "Write a profile's stored bytes to a profile file (.gpf)",
      "The file holds the 120928 bytes of the profile as stored, as \"Save As\" writes them.",
      [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }, true, true},
@@ -127,7 +178,8 @@ const RegisterCommands kProfileCommands{
      [](Context& c, const auto& a) { return checked<importFile, 1, 1>(c, a, "import FILE"); }},
     {{"switch"}, "SLOT [--trace]", "Make a profile the current one, stored and on the mouse",
      "Writes the mouse's active profile as its profile button does (when a mouse is connected).\n"
-     "Exit status 1 when the mouse refuses a report (the profile is switched and stored all the same).\n"
+     "Exit status 1 when the mouse refuses a report or is connected but cannot be opened (the profile\n"
+     "is switched and stored all the same).\n"
      "  --trace  print each report sent to the mouse in hex",
      [](Context& c, const auto& a) { return switchSlot(c, a); }},
     {{"restore"}, "SLOT|all", "Restore one profile or all five to factory settings and save them",

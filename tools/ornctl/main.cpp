@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/storage/ProgramVersion.h"
 #include "tools/ornctl/CommandTable.h"
 
 namespace {
@@ -12,7 +13,7 @@ using namespace orn::ornctl;
 
 void printOverview(std::ostream& o) {
     o << "usage: ornctl COMMAND [ARGS]\n"
-         "Profiles are numbered 1 to 5. Every command accepts --help.\n\n"
+         "Profiles are numbered 1 to 5. Every command accepts --help; --version prints the version.\n\n"
          "Commands:\n";
     for (const Command* c : CommandTable::all()) {
         std::string head = commandName(*c) + (c->arguments.empty() ? "" : " " + c->arguments);
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     if (args.empty()) {
         std::cerr << "ornctl: no command given (try 'ornctl --help')\n";
         return kExitUsage;
+    }
+    if (args[0] == "--version") {
+        std::cout << orn::VersionLine("ornctl");
+        return kExitOk;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         if (args.size() > 1) {

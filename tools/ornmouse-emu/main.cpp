@@ -12,6 +12,7 @@
 #include "common/device/EmuTransport.h"
 #include "common/device/EmuWire.h"
 #include "common/device/emu/EmuServer.h"
+#include "common/storage/ProgramVersion.h"
 #include "tools/ornmouse-emu/UhidDevice.h"
 
 namespace {
@@ -26,9 +27,12 @@ void onSignal(int) {
 }
 
 void usage(std::ostream& o) {
-    o << "usage: ornmouse-emu run [--log FILE] [--uhid] [--refuse-write ADDRESS]...\n"
+    o << "usage: ornmouse-emu run [--log FILE] [--uhid] [--refuse-write ADDRESS]... [--ignore-write ADDRESS]...\n"
+         "                         [--refuse-read ADDRESS]...\n"
          "                                                serve an emulated mouse until stopped; it refuses\n"
-         "                                                every write to memory ADDRESS (e.g. 0x0190)\n"
+         "                                                every write to memory ADDRESS (e.g. 0x0190), takes\n"
+         "                                                but does not store the writes to an ignored ADDRESS,\n"
+         "                                                and refuses the reads of a refused-read ADDRESS\n"
          "       ornmouse-emu press K [--socket PATH]     send input report 7 with key bit K (0..23)\n"
          "       ornmouse-emu profile P [--socket PATH]   switch to profile P (0..4) and send report 8\n"
          "       ornmouse-emu dump FILE [--socket PATH]   write the mouse's memory (65536 bytes) to FILE\n"
@@ -67,6 +71,10 @@ int run(const std::vector<std::string>& args) {
             o.logFile = args[++i];
         } else if (args[i] == "--refuse-write" && i + 1 < args.size()) {
             o.refuseWritesTo.push_back(static_cast<std::uint16_t>(parseNumber(args[++i], 0, 0xFFFF, "ADDRESS", 0)));
+        } else if (args[i] == "--ignore-write" && i + 1 < args.size()) {
+            o.ignoreWritesTo.push_back(static_cast<std::uint16_t>(parseNumber(args[++i], 0, 0xFFFF, "ADDRESS", 0)));
+        } else if (args[i] == "--refuse-read" && i + 1 < args.size()) {
+            o.refuseReadsFrom.push_back(static_cast<std::uint16_t>(parseNumber(args[++i], 0, 0xFFFF, "ADDRESS", 0)));
         } else if (args[i] == "--uhid") {
             uhid = true;
         } else {
@@ -143,6 +151,10 @@ int control(const std::string& cmd, const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << orn::VersionLine("ornmouse-emu");
+        return 0;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         usage(args.empty() ? std::cerr : std::cout);
         return args.empty() ? 2 : 0;

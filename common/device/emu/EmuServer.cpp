@@ -37,6 +37,8 @@ EmuServer::EmuServer(Options options) {
     socketPath_ = folder / (base + (options.listed ? kSocketSuffix : kControlSuffix));
     inputSink_ = std::move(options.inputSink);
     for (const std::uint16_t a : options.refuseWritesTo) mouse_.refuseWritesTo(a);
+    for (const std::uint16_t a : options.ignoreWritesTo) mouse_.ignoreWritesTo(a);
+    for (const std::uint16_t a : options.refuseReadsFrom) mouse_.refuseReadsFrom(a);
     const auto own = EmuMouse::reportDescriptor();
     descriptor_ = options.reportDescriptor.empty() ? std::vector<std::uint8_t>(own.begin(), own.end())
                                                    : std::move(options.reportDescriptor);

@@ -8,7 +8,8 @@ namespace orn {
 
 // Configuration -> monitor: profiles changed (wParam 1, lParam = active profile), sent.
 inline constexpr std::uint32_t kMsgProfilesChanged = 0x1B7B;
-// Monitor -> configuration: end the program, posted.
+// Monitor -> configuration: end the program, posted. "OrnMon --quit" -> monitor: end the monitor
+// (as its tray's Exit does), sent.
 inline constexpr std::uint32_t kMsgCloseConfig = 0x1B7C;
 // Configuration -> monitor: language changed (wParam = language list index), sent.
 inline constexpr std::uint32_t kMsgLanguageChanged = 0x1B7D;

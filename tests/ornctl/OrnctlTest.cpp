@@ -356,6 +356,8 @@ TEST_F(OrnctlTest, AReadOnlyHomeServesTheCommandsThatOnlyRead) {
     expectOneErrorLine(write);
     EXPECT_NE(write.err.find("readonly"), std::string::npos) << write.err;
     EXPECT_EQ(slurp(db()), before);
+}
+
 TEST_F(OrnctlTest, NoticesAndAutomaticProfileRules) {
     EXPECT_EQ(run({"notices"}).out, "On-screen notices: on\n");
     ASSERT_EQ(run({"notices", "off"}).code, 0);

@@ -8,6 +8,7 @@
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/ProfileFileDialogs.h"
+#include "macros/uiMacroSetClass.h"
 
 namespace orn {
 
@@ -100,6 +101,8 @@ void TOrnCfgMain::SaveQuestion() {
                               this) != ui::kDialogOK)
         return;
     guarded([&] {
+        // The buttons follow the macros: both are saved or neither.
+        FMacroSetClass->SaveMacroSetDB();
         SaveAllProfiles(dm_);
         state_->unsavedChanges = false;
         storeFollower_->rememberAll();

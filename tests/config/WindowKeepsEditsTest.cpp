@@ -162,12 +162,14 @@ TEST_F(WindowKeepsEdits, MacroManagerFromTheMenuOutlivesTheMenuRebuild) {
     ASSERT_TRUE(window->uiMenuEx1->IsMenuOpen());
     auto* top = QAccessible::queryAccessibleInterface(window->uiMenuEx1->Items().Box());
     top->child(10)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QCoreApplication::processEvents();  // an action acts after it returned
     ui::TuiMenuItemsEx& macros = window->uiMenuEx1->Items().Items(10)->SubItems();
     ASSERT_TRUE(macros.GetIsMenuOpened());
     QAccessible::queryAccessibleInterface(macros.Box())
         ->child(0)
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(delivered, (std::vector<std::uint32_t>{1101}));
     EXPECT_EQ(macros.Count(), 3);  // rebuilt: "Macro Manager", Macro1, Macro2

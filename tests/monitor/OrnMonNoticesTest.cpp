@@ -50,8 +50,12 @@ protected:
     std::vector<QJsonObject> notices() const {
         std::vector<QJsonObject> out;
         std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+        for (std::string line; std::getline(in, line);) {
+            QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            // The test desktop has no tray: the monitor's one note about that is not what is tested here.
+            if (o["body"].toString().startsWith(QStringLiteral("No tray was found"))) continue;
+            out.push_back(std::move(o));
+        }
         return out;
     }
     // Waits for notice number n (0-based) and returns it.

@@ -252,6 +252,9 @@ TEST_F(OrnctlTest, HelpOnEveryCommand) {
         EXPECT_EQ(r.code, 0) << name;
         EXPECT_TRUE(r.out.starts_with(std::string("usage: ornctl ") + name)) << r.out;
     }
+    // A head longer than the column still ends in two spaces, where the completion cuts it.
+    EXPECT_NE(overview.out.find("\n  apply [--all] [--no-verify] [--json] [--trace]  Save everything"), std::string::npos)
+        << overview.out;
     EXPECT_FALSE(fs::exists(db()));  // help alone touches no stored data
 }
 

@@ -18,6 +18,7 @@
 #include "tools/ornctl/JsonOutput.h"
 
 #if ORN_HAVE_MACROS
+#include "macros/MacroBinding.h"
 #include "macros/MacroFirstStart.h"
 #include "macros/uiMacroSetClass.h"
 #endif
@@ -180,6 +181,13 @@ int apply(Context& ctx, std::vector<std::string> args) {
 #if ORN_HAVE_MACROS
     TuiMacroSetClass macroSets;
     OpenMacroDatabase(macroSets, dm);
+    TMacroBinding binding(dm, macroSets);
+    hooks.rebindMacros = [&] {
+        // Told here, so that the warning of a refused apply stays the one printed at the end.
+        const std::string lost = UnboundButtonsMessage(binding.Rebind().Disabled);
+        if (!lost.empty()) ctx.out << "Note: " << lost << "\n";
+        return std::string();
+    };
     hooks.saveMacroDatabase = [&] { macroSets.SaveMacroSetDB(); };
     hooks.macroList = [&] { return macroSets.CurrentMacroKeyInfoList(); };
 #endif

@@ -92,7 +92,12 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
             hooks.rebindMacros = [lostMacros] { return lostMacros; };
             hooks.saveMacroDatabase = [this] { FMacroSetClass->SaveMacroSetDB(); };
             hooks.macroList = [this] { return FMacroSetClass->CurrentMacroKeyInfoList(); };
-            hooks.clearUnsavedChanges = [this] { applier_->post([this] { state_->unsavedChanges = false; }); };
+            hooks.clearUnsavedChanges = [this] {
+                applier_->post([this] {
+                    state_->unsavedChanges = false;
+                    storeFollower_->rememberAll();  // everything shown is stored now
+                });
+            };
             hooks.startProgress = [this, slowProgress] {
                 applier_->post([this, slowProgress] {
                     progress_.Start(slowProgress);

@@ -54,6 +54,7 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     hid.executor = &loop_;
     uiHIDData1 = std::make_unique<TuiHIDData>(hid);
     state_ = std::make_unique<CfgWindowState>(dm_, *uiHIDData1);
+    storeFollower_ = std::make_unique<StoreFollower>(dm_);
     if (!options_.desktop) options_.desktop = systemDesktopSettingsSink();
 
     applier_ = new ApplyController(this);

@@ -80,6 +80,7 @@ void TOrnCfgMain::BtnLoadMouseUp() {
     guarded([&] {
         const int result = LoadProfileFile(this, dm_, FProfilePath);
         if (result == kProfileFileLoaded) {
+            storeFollower_->remember(dm_.FProfileIndex);  // the loaded profile is stored
             if (RebindButtonMacros) RebindButtonMacros();
             if (RebuildMacroMenu) RebuildMacroMenu();
             RefreshAllPages();
@@ -104,6 +105,7 @@ void TOrnCfgMain::SaveQuestion() {
         FMacroSetClass->SaveMacroSetDB();
         SaveAllProfiles(dm_);
         state_->unsavedChanges = false;
+        storeFollower_->rememberAll();
     });
 }
 

@@ -141,10 +141,12 @@ Json applyJson(const ApplyResult& r, int activeProfile, const std::string& warni
 
 }  // namespace
 
-void NotifyMonitorProfilesChanged([[maybe_unused]] int profileIndex) {
+void NotifyRunningPrograms([[maybe_unused]] int profileIndex) {
 #if ORN_HAVE_MESSAGING
+    // The monitor reloads as after the window's apply; the window follows what is stored.
     if (const auto w = findWindow(kMonitorClass, ""))
         sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex});
+    if (const auto w = findWindow(kConfigClass, "")) postMessage(*w, {kMsgStoreChanged, 0, profileIndex});
 #endif
 }
 
@@ -175,7 +177,7 @@ int apply(Context& ctx, std::vector<std::string> args) {
     ApplyHooks hooks;
     std::string warning;
     hooks.showWarning = [&](const std::string&, const std::string& text) { warning = text; };
-    hooks.notifyMonitor = NotifyMonitorProfilesChanged;
+    hooks.notifyMonitor = NotifyRunningPrograms;
 #if ORN_HAVE_MACROS
     TuiMacroSetClass macroSets;
     OpenMacroDatabase(macroSets, dm);

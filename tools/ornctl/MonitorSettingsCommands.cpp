@@ -17,7 +17,7 @@ struct Settings {
     // Stores the settings and has a running monitor take them up.
     void save() {
         SaveMonitorSettings(dm.Store(), key, value);
-        NotifyMonitorProfilesChanged(dm.FProfileIndex);
+        NotifyRunningPrograms(dm.FProfileIndex);
     }
     TDM& dm;
     std::string key;

@@ -184,7 +184,10 @@ TEST_F(ButtonMenu, CancelledDialogChangesNothingButMarksTheSettingsChanged) {
         d->BTNCANCEL->click();
     });
     slotButtons[6]->click();
-    clickItem(top(), 5);  // "Single Key"
+    clickItem(top(), 5);  // "Single Key": the dialog opens and the choice ends when it closes
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(dialogSeen && changed == 1) && std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(std::memcmp(&before, &entry(6), sizeof before), 0);
     EXPECT_EQ(changed, 1);

@@ -497,7 +497,7 @@ void chooseInMenu(ui::TuiMenuEx& menu, int top, int sub) {
     auto press = [](QAccessibleInterface* item) {
         ASSERT_NE(item, nullptr);
         item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCoreApplication::processEvents();  // the action acts after it returned
+        QApplication::processEvents();  // the action is carried out after it returned
     };
     press(QAccessible::queryAccessibleInterface(menu.Items().Box())->child(top));
     press(QAccessible::queryAccessibleInterface(menu.Items().Items(top)->SubItems().Box())->child(sub));
@@ -533,7 +533,7 @@ TEST_F(CfgWindowTest, FunctionMenuOnTheMainPageSlots) {
         ->child(8)
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::showMenuAction());
-    QCoreApplication::processEvents();
+    QApplication::processEvents();
     ASSERT_TRUE(advanced.GetIsMenuOpened());
     EXPECT_EQ(advanced.Box()->ItemIndex(), 3);
     EXPECT_TRUE(advanced.Box()->BoxItems()[3].IsSelected);

@@ -9,6 +9,8 @@
 #include "macros/MacroBinding.h"
 #include "macros/ui/FrmMacro.h"
 
+#include <memory>
+
 namespace orn::ui {
 
 namespace {
@@ -19,36 +21,46 @@ void tell(const std::vector<TUnboundButton>& lost, QWidget* window) {
 }
 }  // namespace
 
-bool RunMacroManagerPath(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet, int slot,
-                         QWidget* window, const TMacroManagerOpener& open) {
-    if (slot < 0 || slot >= kAssignableSlots) return false;
-    TMOUSECONFIGINFO& config = dm.FCurrentProfileInfo.ConfigInfo;
-    const TBUTTONFUNCINFO& entry = config.ButtonFuncInfo[slot];
-    const std::u16string proposed = wideText(entry.MacroName);
-    QString name = QString::fromStdU16String(proposed);
-    bool needUpdate = false;
+void OpenMacroManagerPath(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet, int slot,
+                          QWidget* window, const TMacroManagerOpener& open, std::function<void(bool)> finished) {
+    if (slot < 0 || slot >= kAssignableSlots) return;
+    const int profile = dm.FProfileIndex;
+    const QString proposed =
+        QString::fromStdU16String(wideText(dm.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[slot].MacroName));
     // The manager re-binds all profiles at each change of the list and tells the user itself.
-    TMacroBinding binding(dm, macroSet);
-    const int result = open ? open(macroSet, name, needUpdate, window)
-                            : ShowMacroManager(macroSet, name, needUpdate, window, &binding);
-    const TAssignResult r =
-        ApplyMacroManagerResult(config, slot, result, name.toStdU16String(), needUpdate, &macroSet);
-    // Edits of the macros' actions reach the copies the buttons carry; the slot itself was
-    // assigned above, so nothing it lost is news to the user.
-    const TRebindResult after = binding.Rebind();
-    tell(after.Disabled, window);
-    // The sub-menu lists the macros as the manager left them, also after CANCEL.
-    menu.RebuildMacroMenu();
-    if (r.Outcome == TAssignOutcome::Refused)
-        ShowWarningDialog(Translate(QString::fromStdString(r.WarningTitle)),
-                          Translate(QString::fromStdString(r.WarningText)), {}, window);
-    if (r.Outcome != TAssignOutcome::Assigned) {
+    auto binding = std::make_shared<TMacroBinding>(dm, macroSet);
+    auto done = [&menu, &dm, &macroSet, slot, window, profile, binding,
+                 finished = std::move(finished)](const TMacroManagerOutcome& out) {
+        const bool current = profile == dm.FProfileIndex;
+        // The profile was switched meanwhile: the edit still belongs to the one it was made on.
+        auto other = current ? nullptr : std::make_unique<TMouseProfileInfo>();
+        if (other && !dm.ReadProfileInfo(*other, profile)) other.reset();
+        TAssignResult r;
+        if (current || other)
+            r = ApplyMacroManagerResult(current ? dm.FCurrentProfileInfo.ConfigInfo : other->ConfigInfo, slot,
+                                        out.Result, out.MacroName.toStdU16String(), out.NeedUpdate, &macroSet);
+        const bool assigned = r.Outcome == TAssignOutcome::Assigned;
+        if (assigned && current) dm.SaveBackToCurrentProfileInfo();
+        if (assigned && other) {
+            dm.SaveBackToProfileInfo(*other, profile);
+            dm.SetProfileChanged(profile, true);
+        }
+        // Edits of the macros' actions reach the copies the buttons carry; the slot itself was
+        // assigned above, so nothing it lost is news to the user.
+        const TRebindResult after = binding->Rebind();
+        tell(after.Disabled, window);
+        // The sub-menu lists the macros as the manager left them, also after CANCEL.
+        menu.RebuildMacroMenu();
+        if (r.Outcome == TAssignOutcome::Refused)
+            ShowWarningDialog(Translate(QString::fromStdString(r.WarningTitle)),
+                              Translate(QString::fromStdString(r.WarningText)), {}, window);
         menu.RefreshCaptions();
-        return after.AnyChanged();
-    }
-    dm.SaveBackToCurrentProfileInfo();
-    menu.RefreshCaptions();
-    return true;
+        if (finished) finished(assigned || after.AnyChanged());
+    };
+    if (open)
+        open(macroSet, proposed, window, binding.get(), std::move(done));
+    else
+        OpenMacroManager(macroSet, proposed, window, binding.get(), std::move(done));
 }
 
 bool RebindAllProfiles(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet, QWidget* window) {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "macros/ui/FrmMacro.h"
+
 #include <functional>
 #include <string>
 
@@ -14,6 +16,7 @@ class QWidget;
 
 namespace orn {
 class TDM;
+class TMacroBinding;
 class TuiMacroSetClass;
 }  // namespace orn
 
@@ -21,13 +24,18 @@ namespace orn::ui {
 
 class TButtonFunctionMenu;
 
-// (database, proposed macro name in / selected name out, needs-update out, parent) -> result.
-using TMacroManagerOpener = std::function<int(TuiMacroSetClass&, QString&, bool&, QWidget*)>;
+// (database, proposed macro name, parent, binding, done): opens the manager and returns before it
+// closes; `done` runs once it closed.
+using TMacroManagerOpener =
+    std::function<void(TuiMacroSetClass&, const QString&, QWidget*, TMacroBinding*, TMacroManagerDone)>;
 
-// Returns whether the slot or the profile changed (the caller marks the settings changed either
-// way, as after every menu choice).
-bool RunMacroManagerPath(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet, int slot,
-                         QWidget* window, const TMacroManagerOpener& open = {});
+// Opens the manager for `slot` of the current profile and returns at once. Once it closed, the
+// result lands in that profile and slot, even when another profile is current by then; then
+// `finished` runs with whether a slot or a profile changed (the caller marks the settings changed
+// either way, as after every menu choice).
+void OpenMacroManagerPath(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet, int slot,
+                          QWidget* window, const TMacroManagerOpener& open = {},
+                          std::function<void(bool changed)> finished = {});
 
 // Re-binds the buttons of all five profiles to the database (after a profile switch or load);
 // names the buttons that lost their macro in one warning; rebuilds the sub-menu and captions.

@@ -240,7 +240,12 @@ void TOrnCfgMain::wireButtonFunctionMenu() {
     m.AttachSlots(slotButtons);
     m.OnMacroManager = [this](int slot) {
         FSelectedButtonIndex = slot;
-        ui::RunMacroManagerPath(*ButtonFunctionMenu, dm_, *FMacroSetClass, slot, this, MacroManagerOpener);
+        ++macroManagersOpen_;
+        ui::OpenMacroManagerPath(*ButtonFunctionMenu, dm_, *FMacroSetClass, slot, this, MacroManagerOpener,
+                                 [this](bool) {
+                                     --macroManagersOpen_;
+                                     state_->unsavedChanges = true;
+                                 });
     };
     MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int) { return ButtonFunctionMenu->CaptionOf(b); };
     RebuildMacroMenu = [this] { ButtonFunctionMenu->RebuildMacroMenu(); };

@@ -31,6 +31,7 @@
 #include "common/ui/TuiCommandSetting.h"
 #include "common/ui/messaging/LocalEndpoint.h"
 #include "config/CfgWindowState.h"
+#include "config/MacroManagerPath.h"
 #include "config/ProgressSequence.h"
 #include "config/StoreFollower.h"
 #include "common/ui/QtEventLoop.h"
@@ -105,8 +106,8 @@ public:
     std::unique_ptr<TuiMacroSetClass> FMacroSetClass;
     ui::TuiMenuEx* uiMenuEx1 = nullptr;  // the button function menu's
     ui::TButtonFunctionMenu* ButtonFunctionMenu = nullptr;
-    // How "Macro Manager" (1101) opens the macro manager (ShowMacroManager when empty).
-    std::function<int(TuiMacroSetClass&, QString&, bool&, QWidget*)> MacroManagerOpener;
+    // How "Macro Manager" (1101) opens the macro manager (OpenMacroManager when empty).
+    ui::TMacroManagerOpener MacroManagerOpener;
     TuiCommandSetting uiCommandSetting1;
     CfgWindowState& state() { return *state_; }
     const ProgressSequence& progress() const { return progress_; }
@@ -199,6 +200,7 @@ private:
     ApplyController* applier_ = nullptr;
     std::vector<WindowMessage> held_;  // state-changing messages that came during an edit
     QTimer* heldTimer_ = nullptr;
+    int macroManagersOpen_ = 0;  // opened from the function menu, not yet closed
 };
 
 }  // namespace orn

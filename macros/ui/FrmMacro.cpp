@@ -524,17 +524,20 @@ bool TFrmMacro::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate, QWidget* parent,
-                     TMacroBinding* binding) {
+TFrmMacro* OpenMacroManager(TuiMacroSetClass& macroSet, const QString& macroName, QWidget* parent,
+                            TMacroBinding* binding, TMacroManagerDone done) {
     auto* form = new TFrmMacro(parent);
     form->FCreateByOther = true;
     form->AttachMacroSet(macroSet, binding);
     form->SelectMacroByName(macroName);
-    const int result = form->exec();
-    needUpdate = form->FNeedUpdate;
-    if (result == kDialogOK) macroName = form->CurrentMacroName();
-    delete form;
-    return result;
+    QObject::connect(form, &QDialog::finished, form, [form, macroName, done = std::move(done)](int result) {
+        TMacroManagerOutcome out{result, macroName, form->FNeedUpdate};
+        if (result == kDialogOK) out.MacroName = form->CurrentMacroName();
+        form->deleteLater();
+        if (done) done(out);
+    });
+    form->open();
+    return form;
 }
 
 }  // namespace orn::ui

@@ -145,9 +145,19 @@ private:
     TMacroRename FRename;
 };
 
-// Opens the manager on the database with the proposed macro name. Returns the modal result (1
-// after OK); after OK `macroName` takes the name of the macro current at the close.
-int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate,
-                     QWidget* parent = nullptr, TMacroBinding* binding = nullptr);
+// What the manager hands back when it closes: the modal result (1 after OK), the macro current
+// at OK (the proposed one otherwise), and whether the macros changed under the buttons.
+struct TMacroManagerOutcome {
+    int Result = 0;
+    QString MacroName;
+    bool NeedUpdate = false;
+};
+using TMacroManagerDone = std::function<void(const TMacroManagerOutcome&)>;
+
+// Opens the manager window-modal over `parent` on the proposed macro and returns at once, without
+// an event loop of its own; `done` runs once it closed, then the manager is deleted. The manager
+// keeps `done` until then, so what `done` holds (e.g. the binding) outlives the manager's use.
+TFrmMacro* OpenMacroManager(TuiMacroSetClass& macroSet, const QString& macroName, QWidget* parent,
+                            TMacroBinding* binding, TMacroManagerDone done);
 
 }  // namespace orn::ui

@@ -91,10 +91,16 @@ protected:
         CfgWindowTest::TearDown();
         HookLibrary::SetLibraryFile({});
     }
-    // Chooses "Macro Manager" on slot `slot` the way the menu does.
+    // Chooses "Macro Manager" on slot `slot` the way the menu does and waits until it closed.
     void chooseMacroManager(int slot) {
         window->ButtonFunctionMenu->FSelectedButtonIndex = slot;
         window->ButtonFunctionMenu->ItemsClick(1101);
+        // The newest: an earlier one may still wait for its deletion.
+        const auto opened = window->findChildren<ui::TFrmMacro*>();
+        ASSERT_FALSE(opened.isEmpty());
+        QPointer<ui::TFrmMacro> f = opened.last();
+        processUntil([&] { return !f || !f->isVisible(); });
+        ASSERT_TRUE(!f || !f->isVisible());
     }
     std::vector<int> memory(int address, int length) {
         std::vector<int> out;

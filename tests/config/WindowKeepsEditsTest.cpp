@@ -11,8 +11,10 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <utility>
 
 #include "common/device/DeviceProtocol.h"
+#include "common/records/WideText.h"
 #include "common/input/HookLibrary.h"
 #include "common/storage/ProfileFiles.h"
 #include "common/storage/Paths.h"
@@ -151,10 +153,10 @@ TEST_F(WindowKeepsEdits, RefusedProfileFilesChangeNothing) {
 TEST_F(WindowKeepsEdits, MacroManagerFromTheMenuOutlivesTheMenuRebuild) {
     open();
     int opened = 0;
-    window->MacroManagerOpener = [&](TuiMacroSetClass&, QString&, bool& changed, QWidget*) {
+    window->MacroManagerOpener = [&](TuiMacroSetClass&, const QString&, QWidget*, TMacroBinding*,
+                                     const ui::TMacroManagerDone& done) {
         ++opened;
-        changed = true;
-        return 2;  // closed with the X
+        done({2, {}, true});  // closed with the X at once, inside the click
     };
     std::vector<std::uint32_t> delivered;
     QObject::connect(window->uiMenuEx1, &ui::TuiMenuEx::itemsClick, [&](std::uint32_t id) { delivered.push_back(id); });
@@ -172,6 +174,55 @@ TEST_F(WindowKeepsEdits, MacroManagerFromTheMenuOutlivesTheMenuRebuild) {
     ASSERT_TRUE(test::runQtUntil([&] { return opened == 1; }));
     EXPECT_EQ(delivered, (std::vector<std::uint32_t>{1101}));
     EXPECT_EQ(macros.Count(), 3);  // rebuilt: "Macro Manager", Macro1, Macro2
+}
+
+// The manager chosen in the menu is opened and the click returns while it is open. A profile
+// switch posted meanwhile waits, and the macro chosen lands in the profile and slot the manager
+// was opened for; after a switch that did not wait, it still lands there and not in the current one.
+TEST_F(WindowKeepsEdits, MacroManagerFromTheMenuReturnsAtOnceAndItsResultStaysWithItsSlot) {
+    open();
+    ui::TMacroManagerDone pending;
+    window->MacroManagerOpener = [&](TuiMacroSetClass&, const QString&, QWidget*, TMacroBinding*,
+                                     ui::TMacroManagerDone done) { pending = std::move(done); };
+    window->MainPage->BtnSet[4]->click();
+    ASSERT_TRUE(window->uiMenuEx1->IsMenuOpen());
+    auto* top = QAccessible::queryAccessibleInterface(window->uiMenuEx1->Items().Box());
+    top->child(10)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QApplication::processEvents();
+    ui::TuiMenuItemsEx& macros = window->uiMenuEx1->Items().Items(10)->SubItems();
+    ASSERT_TRUE(macros.GetIsMenuOpened());
+    QAccessible::queryAccessibleInterface(macros.Box())
+        ->child(0)
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(test::runQtUntil([&] { return bool(pending); }));
+    const auto profile3Before = stored(2);
+    window->WndProc({kMsgMouseProfileSwitched, 2, 0});
+    test::runQtUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(dm->FProfileIndex, 0);  // held while the manager is open
+    std::exchange(pending, {})({ui::kDialogOK, QStringLiteral("Macro2"), false});
+    ASSERT_TRUE(test::runQtUntil([&] { return dm->FProfileIndex == 2; }));
+    const TBUTTONFUNCINFO edited = stored(0)->ConfigInfo.ButtonFuncInfo[4];
+    EXPECT_EQ(edited.FunctionType, kFuncTypeMacro);
+    EXPECT_EQ(edited.MenuItemId, 1103);
+    EXPECT_EQ(wideText(edited.MacroName), u"Macro2");
+    EXPECT_EQ(std::memcmp(&stored(2)->ConfigInfo.ButtonFuncInfo[4], &profile3Before->ConfigInfo.ButtonFuncInfo[4],
+                          sizeof(TBUTTONFUNCINFO)),
+              0);
+
+    // Opened on Profile3 slot 6; Profile1 made current before it closes.
+    window->ButtonFunctionMenu->FSelectedButtonIndex = 5;
+    window->ButtonFunctionMenu->ItemsClick(1101);
+    ASSERT_TRUE(pending);
+    const auto profile1Before = stored(0);
+    window->BtnProfile[0]->click();
+    ASSERT_EQ(dm->FProfileIndex, 0);
+    std::exchange(pending, {})({ui::kDialogOK, QStringLiteral("Macro1"), false});
+    EXPECT_EQ(wideText(stored(2)->ConfigInfo.ButtonFuncInfo[5].MacroName), u"Macro1");
+    EXPECT_TRUE(dm->IsProfileChanged(2));
+    EXPECT_EQ(std::memcmp(&dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[5],
+                          &profile1Before->ConfigInfo.ButtonFuncInfo[5], sizeof(TBUTTONFUNCINFO)),
+              0);
 }
 
 // A profile switch posted by the monitor while a key dialog is open waits until the dialog has

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "MacroTestHelpers.h"
 #include "common/input/HookLibrary.h"
@@ -352,11 +353,18 @@ TEST_F(FrmMacroTest, ErrorMarkShowsForStoredErrorsAndGoesWithAnEdit) {
     EXPECT_EQ(stored().HaveErrors, 0);
 }
 
+// Opens the manager as the window does and waits until it closed.
+TMacroManagerOutcome runManager(TuiMacroSetClass& db, const QString& name) {
+    std::optional<TMacroManagerOutcome> out;
+    OpenMacroManager(db, name, nullptr, nullptr, [&](const TMacroManagerOutcome& o) { out = o; });
+    EXPECT_TRUE(processUntil([&] { return out.has_value(); }));
+    return out.value_or(TMacroManagerOutcome{});
+}
+
 TEST_F(FrmMacroTest, OkSavesCancelAsksAndKeepsEditsInTheDatabase) {
     // Cancel after an edit: the file is not written, the database instance keeps the edit.
     const auto before = test::fileBytes(file);
     QString name = "Macro2";
-    bool needUpdate = true;
     QTimer::singleShot(0, [&] {
         auto* f = qobject_cast<TFrmMacro*>(QApplication::activeModalWidget());
         ASSERT_NE(f, nullptr);
@@ -370,9 +378,10 @@ TEST_F(FrmMacroTest, OkSavesCancelAsksAndKeepsEditsInTheDatabase) {
         });
         f->BTNCANCEL->click();
     });
-    EXPECT_EQ(ShowMacroManager(db, name, needUpdate), 2);
-    EXPECT_EQ(name, "Macro2");
-    EXPECT_TRUE(needUpdate);  // the macros changed under the buttons
+    TMacroManagerOutcome out = runManager(db, name);
+    EXPECT_EQ(out.Result, 2);
+    EXPECT_EQ(out.MacroName, "Macro2");
+    EXPECT_TRUE(out.NeedUpdate);  // the macros changed under the buttons
     EXPECT_EQ(test::fileBytes(file), before);
     EXPECT_EQ(stored(1).MacroListCount, 2);
     db.SaveMacroSetDB();  // any later save carries the edit
@@ -388,8 +397,9 @@ TEST_F(FrmMacroTest, OkSavesCancelAsksAndKeepsEditsInTheDatabase) {
         f->MouseEventMenuClick(2);
         f->BTNOK->click();
     });
-    EXPECT_EQ(ShowMacroManager(db, name, needUpdate), 1);
-    EXPECT_EQ(name, "Macro1");
+    out = runManager(db, name);
+    EXPECT_EQ(out.Result, 1);
+    EXPECT_EQ(out.MacroName, "Macro1");
     EXPECT_EQ(test::le32(test::fileBytes(file), 4 + 64 + 768), 2u);
 
     // The close button closes with the cancel result without a question.
@@ -398,8 +408,9 @@ TEST_F(FrmMacroTest, OkSavesCancelAsksAndKeepsEditsInTheDatabase) {
         ASSERT_NE(f, nullptr);
         f->BtnClose->click();
     });
-    EXPECT_EQ(ShowMacroManager(db, name, needUpdate), 2);
-    EXPECT_FALSE(needUpdate);
+    out = runManager(db, out.MacroName);
+    EXPECT_EQ(out.Result, 2);
+    EXPECT_FALSE(out.NeedUpdate);
 }
 
 TEST_F(FrmMacroTest, EveryControlHasAnAccessibleName) {

@@ -7,6 +7,7 @@
 
 #include "common/device/DeviceEncoders.h"
 #include "common/device/DeviceProtocol.h"
+#include "common/device/DeviceReadBack.h"
 #include "common/device/MouseAccess.h"
 #include "common/device/TuiThread.h"
 #include "common/storage/DMUnit.h"
@@ -55,6 +56,12 @@ void checkEncodable(TDM& dm, const std::vector<TMACROKEYINFO>& macros) {
     EncodeMacroImages(*toDeviceList(macros), slotsInUse(dm));
 }
 
+ApplyResult outcomeOnly(ApplyOutcome o) {
+    ApplyResult r;
+    r.outcome = o;
+    return r;
+}
+
 }  // namespace
 
 ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
@@ -82,20 +89,20 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
         break;
     case MouseAccess::Absent:
         if (h.showWarning) h.showWarning(kApplyWarningTitle, kConnectMouseText);
-        return {ApplyOutcome::MouseAbsent, {}};
+        return outcomeOnly(ApplyOutcome::MouseAbsent);
     case MouseAccess::NotPermitted:
         if (h.showWarning) h.showWarning(kApplyWarningTitle, kMouseNotPermittedText);
-        return {ApplyOutcome::MouseNotOpened, {}};
+        return outcomeOnly(ApplyOutcome::MouseNotOpened);
     case MouseAccess::Unopenable:
         if (h.showWarning) h.showWarning(kApplyWarningTitle, kMouseUnopenableText);
-        return {ApplyOutcome::MouseNotOpened, {}};
+        return outcomeOnly(ApplyOutcome::MouseNotOpened);
     }
     const std::vector<TMACROKEYINFO> macros = h.macroList ? h.macroList() : std::vector<TMACROKEYINFO>{};
     try {
         checkEncodable(dm, macros);
     } catch (const DeviceValueError& e) {
         if (h.showWarning) h.showWarning(kApplyWarningTitle, std::string("Cannot apply: ") + e.what() + ".");
-        return {ApplyOutcome::Refused, {}};
+        return outcomeOnly(ApplyOutcome::Refused);
     }
 
     const DevicePacing pacing{h.pump, h.sleep};
@@ -115,7 +122,14 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     dm.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = cpiIndex;
     dm.SaveBackToCurrentProfileInfo();
     dm.SaveCurrentProfileInfoToRegistry();
-    // Only the changed profiles travel.
+    // Only the changed profiles travel. Each block the mouse took is kept for the read-back.
+    std::vector<DeviceBlock> written;
+    auto keepTaken = [&](std::vector<DeviceBlock> blocks, const FailedWrites& refused) {
+        for (DeviceBlock& b : blocks)
+            if (std::find(refused.names.begin(), refused.names.end(), b.name) == refused.names.end())
+                written.push_back(std::move(b));
+    };
+    std::vector<int> taken;  // the profiles the mouse fully took
     auto profile = std::make_unique<TMouseProfileInfo>();
     for (int i = 0; i < kProfileSlots; ++i) {
         if (!dm.IsProfileChanged(i)) continue;
@@ -124,7 +138,8 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
         slot.note(WriteDeviceByte(hid, ReportRateCode(*profile), devmem::reportRate(i)),
                   DeviceBlockName("report rate of " + ProfileSlotName(i), devmem::reportRate(i)));
         // A profile the mouse did not fully take stays changed, so the next apply sends it again.
-        if (slot.empty()) dm.SetProfileChanged(i, false);
+        if (slot.empty()) taken.push_back(i);
+        if (t.verify) keepTaken(ProfileDeviceBlocks(*profile, i), slot);
         failed.add(slot);
         pumpOnce(h);
     }
@@ -133,21 +148,48 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     for (int m = 0; m < kMacroSlots; ++m) {
         if (images.lengths[m] == 0) continue;
         const auto image = std::span(images.images[m]).first(static_cast<std::size_t>(images.lengths[m]));
-        failed.note(WriteDeviceBlock(hid, image, devmem::macroImage(m)),
-                    DeviceBlockName("macro " + std::to_string(m + 1), devmem::macroImage(m)));
+        FailedWrites macro;
+        macro.note(WriteDeviceBlock(hid, image, devmem::macroImage(m)),
+                   DeviceBlockName("macro " + std::to_string(m + 1), devmem::macroImage(m)));
+        if (t.verify) keepTaken({MacroDeviceBlock(images, m)}, macro);
+        failed.add(macro);
     }
     // Active profile, then close the update.
-    failed.note(WriteDeviceByte(hid, static_cast<Byte>(dm.FProfileIndex), devmem::kActiveProfile),
+    FailedWrites active;
+    active.note(WriteDeviceByte(hid, static_cast<Byte>(dm.FProfileIndex), devmem::kActiveProfile),
                 DeviceBlockName("active profile", devmem::kActiveProfile));
+    if (t.verify) keepTaken({ActiveProfileDeviceBlock(dm.FProfileIndex)}, active);
+    failed.add(active);
     pumpOnce(h);
     failed.note(SendUpdateStateCommand(hid, 1), "update end (command 6)");
     pumpOnce(h);
     failed.note(SendProfileCommand(hid, 1, 0), "profile command (command 1)");
     pumpOnce(h);
     pacing.doSleep(kFinalPause);
+    // The read-back comes after the last write and the pause, so the mouse has settled.
+    ApplyResult result;
+    if (t.verify && !written.empty()) {
+        const BlockCheck check = CheckDeviceBlocks(hid, written);
+        for (const BlockDifference& d : check.differing) result.mismatches.push_back(d.text());
+        result.unverifiedReason = check.unreadable;
+        result.verification = !check.differing.empty() ? ApplyVerification::Differs
+                              : !check.unreadable.empty() ? ApplyVerification::NotVerified
+                                                          : ApplyVerification::Verified;
+        // A profile the mouse holds differently stays changed as well.
+        std::erase_if(taken, [&](int i) {
+            return std::find(check.differingProfiles.begin(), check.differingProfiles.end(), i) !=
+                   check.differingProfiles.end();
+        });
+    }
+    for (int i : taken) dm.SetProfileChanged(i, false);
     if (h.notifyMonitor) h.notifyMonitor(dm.FProfileIndex);
-    if (failed.empty()) return {ApplyOutcome::Applied, {}};
-    return {ApplyOutcome::WritesFailed, std::move(failed.names)};
+    if (!failed.empty()) {
+        result.outcome = ApplyOutcome::WritesFailed;
+        result.failedReports = std::move(failed.names);
+    } else if (!result.mismatches.empty()) {
+        result.outcome = ApplyOutcome::Mismatch;
+    }
+    return result;
 }
 
 }  // namespace orn

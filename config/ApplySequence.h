@@ -46,6 +46,8 @@ struct ApplyTarget {
     TuiHIDData& hid;
     TPointerSettings pointer{};
     std::shared_ptr<DesktopSettingsSink> desktop;  // null: nothing is handed to the desktop
+    // Read back every block written, after the last write, and compare it with the bytes sent.
+    bool verify = true;
 };
 
 enum class ApplyOutcome {
@@ -54,6 +56,14 @@ enum class ApplyOutcome {
     MouseNotOpened,  // present, but this user may not open it (or it is busy): warned, nothing sent
     Refused,      // a value does not fit its device field: warned, nothing sent
     WritesFailed, // every report was sent, but the mouse refused some: see ApplyResult::failedReports
+    Mismatch,     // every report was taken, but the mouse holds other bytes: see ApplyResult::mismatches
+};
+
+enum class ApplyVerification {
+    NotRun,       // not asked for, or nothing was sent
+    Verified,     // the mouse holds every block as sent
+    NotVerified,  // a read was refused or timed out: see ApplyResult::unverifiedReason
+    Differs,      // see ApplyResult::mismatches
 };
 
 struct [[nodiscard]] ApplyResult {
@@ -61,12 +71,21 @@ struct [[nodiscard]] ApplyResult {
     // WritesFailed: the reports the mouse refused, by name ("buttons of Profile2 (0x0190)"), in
     // sending order. Every report after a refused one was still sent.
     std::vector<std::string> failedReports;
+    ApplyVerification verification = ApplyVerification::NotRun;
+    // The blocks the mouse holds differently, one line each ("CPI levels of Profile2 (0x014F):
+    // byte 0 is 00 on the mouse, 05 was sent"). Their profiles stay marked changed.
+    std::vector<std::string> mismatches;
+    // NotVerified: the block whose read failed and why.
+    std::string unverifiedReason;
 
     int failedCount() const { return static_cast<int>(failedReports.size()); }
 };
 
 // Applied when the mouse took every report; WritesFailed when it refused some (the profiles stay
-// marked changed, so the next apply writes them again). Errors of the storage layer propagate.
+// marked changed, so the next apply writes them again); Mismatch when the read-back found a block
+// the mouse holds differently (its profile stays marked too). A read-back that cannot read is no
+// failure: the outcome stays Applied, the verification NotVerified. Errors of the storage layer
+// propagate.
 ApplyResult ApplyToDevice(ApplyTarget target, const ApplyHooks& hooks);
 
 }  // namespace orn

@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
+
+#include <utility>
 
 #include "common/storage/DMUnit.h"
 #include "common/ui/Translate.h"
@@ -83,9 +86,31 @@ void TButtonFunctionMenu::AttachSlots(const std::array<QAbstractButton*, kAssign
 }
 
 bool TButtonFunctionMenu::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter) {
-        for (int i = 0; i < kAssignableSlots; ++i)
-            if (slots_[static_cast<std::size_t>(i)] == watched) SetSlotToolTip(i);
+    int slot = -1;
+    for (int i = 0; i < kAssignableSlots; ++i)
+        if (slots_[static_cast<std::size_t>(i)] == watched) slot = i;
+    if (slot < 0) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+        SetSlotToolTip(slot);
+        break;
+    case QEvent::MouseButtonRelease:
+        mouseClick_ = true;  // the click it may bring opens the menu at the pointer
+        break;
+    case QEvent::KeyRelease:
+        mouseClick_ = false;
+        break;
+    case QEvent::KeyPress: {
+        mouseClick_ = false;
+        // Return opens the menu as Space does.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            static_cast<QAbstractButton*>(watched)->click();
+            return true;
+        }
+        break;
+    }
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -121,7 +146,10 @@ void TButtonFunctionMenu::BtnSetClick(int slot) {
     if (slot < 0 || slot >= kAssignableSlots || !slots_[static_cast<std::size_t>(slot)]) return;
     FSelectedButtonIndex = slot;
     const TBUTTONFUNCINFO& entry = dm_.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[slot];
-    uiMenuEx1.ShowMainMenu(SlotMenuItemId(entry), slots_[static_cast<std::size_t>(slot)], vgPlacementMouse);
+    // A mouse click opens the menu at the pointer; the keyboard and accessibility tools open it
+    // beside the slot, where the focus is.
+    const TvgPlacement placement = std::exchange(mouseClick_, false) ? vgPlacementMouse : vgPlacementRight;
+    uiMenuEx1.ShowMainMenu(SlotMenuItemId(entry), slots_[static_cast<std::size_t>(slot)], placement);
 }
 
 void TButtonFunctionMenu::ItemsClick(std::uint32_t id) {

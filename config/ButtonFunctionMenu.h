@@ -62,6 +62,7 @@ private:
     void buildMenu();
     std::vector<TFunctionMenuItem> menuData() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool mouseClick_ = false;  // the slot's next click comes from the mouse
 
     TDM& dm_;
     QPointer<QWidget> window_;

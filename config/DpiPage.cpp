@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinStyle.h"
 #include "config/AccessibleNames.h"
 #include "config/SettingsTables.h"
@@ -11,11 +12,16 @@ namespace orn {
 namespace {
 
 // A toggle whose pressed state flips when the mouse button goes down; the page acts on release.
+// Its own class name lets the accessibility factory tell it from plain push buttons.
 class LevelButton : public QPushButton {
+    Q_OBJECT
 public:
     LevelButton(const QString& text, QWidget* parent, std::function<void()> released)
         : QPushButton(text, parent), released_(std::move(released)) {
         setCheckable(true);
+        // A click from anywhere else (an accessibility tool) has toggled already: it acts at once.
+        connect(this, &QAbstractButton::clicked, this, [this] { released_(); });
+        ui::SetAccessibleKind(this, ui::AccessibleKind::LevelSwitch);
     }
 
 protected:
@@ -42,6 +48,13 @@ private:
     std::function<void()> released_;
 };
 
+// A slider in steps of 50 DPI that accessibility tools read in DPI.
+class CpiSlider : public QSlider {
+    Q_OBJECT
+public:
+    CpiSlider(QWidget* parent) : QSlider(Qt::Vertical, parent) { ui::SetAccessibleValueScale(this, kCpiStep); }
+};
+
 }  // namespace
 
 TDpiPage::TDpiPage(CfgWindowState& state, QWidget* parent) : QWidget(parent), s_(state) {
@@ -60,11 +73,12 @@ TDpiPage::TDpiPage(CfgWindowState& state, QWidget* parent) : QWidget(parent), s_
         r.CheckCPI->setObjectName(QStringLiteral("CheckCPI%1").arg(n));
         r.CheckCPI->setGeometry(x + 8, 60, 110, 22);
         r.CheckCPI->setFocusPolicy(Qt::StrongFocus);
+        SetAccessibleSource(r.CheckCPI, "Link XY", {}, QStringLiteral("DPI%1 ").arg(n));
         ui::setStyleName(r.CheckCPI, "MyCheckBox");
         connect(r.CheckCPI, &QCheckBox::toggled, this, [this, i] { CheckCPIChange(i); });
 
         for (int axis = 0; axis < 2; ++axis) {
-            auto* s = new QSlider(Qt::Vertical, this);
+            auto* s = new CpiSlider(this);
             s->setObjectName(QStringLiteral("TrackCPI%1%2").arg(n).arg(axis ? 'Y' : 'X'));
             s->setRange(kCpiMin / kCpiStep, kCpiMax / kCpiStep);  // in steps of 50
             s->setSingleStep(1);
@@ -155,7 +169,10 @@ void TDpiPage::RestyleLevelButtons() {
     for (int i = 0; i < kCpiPageLevels; ++i) {
         const std::string_view style = CpiLevelStyle(s_.config(), i);
         if (!style.empty()) ui::setStyleName(Rows[i].BtnCPI, QString::fromUtf8(style.data(), style.size()));
+        ui::SetAccessibleCurrent(Rows[i].BtnCPI, style == kStyleLevelCurrent);
     }
 }
 
 }  // namespace orn
+
+#include "DpiPage.moc"

@@ -100,11 +100,13 @@ TLightPage::TLightPage(CfgWindowState& state, QWidget* parent) : QWidget(parent)
         l->setGeometry(0, tag * 28, 200, 24);
         ui::setStyleName(l, "MyRadioRATENEW");
         connect(l, &QRadioButton::toggled, this, [this, tag](bool on) { RadioLevelChange(tag, on); });
+        SetAccessibleGroupSource(l, "BRIGHTNESS LEVEL", levels[tag]);
         RadioLevel[tag] = l;
         auto* s = new QRadioButton(QString::fromUtf8(speeds[tag]), speedGroup);
         s->setGeometry(0, tag * 28, 200, 24);
         ui::setStyleName(s, "MyRadioRATENEW");
         connect(s, &QRadioButton::toggled, this, [this, tag](bool on) { RadioSpeedChange(tag, on); });
+        SetAccessibleGroupSource(s, "BREATHING SPEED", speeds[tag]);
         RadioSpeed[tag] = s;
     }
 

@@ -3,6 +3,7 @@
 #include <QProgressBar>
 
 #include "common/storage/Paths.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinPaths.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TImageDataBase.h"
@@ -51,13 +52,14 @@ void TOrnCfgMain::buildTitleArea() {
     SetAccessibleSource(BtnClose, "Close");
     connect(BtnClose, &QPushButton::clicked, this, &TOrnCfgMain::BtnCloseClick);
 
-    const char* tabs[] = {"MAIN", "DPI", "LIGHT", "INFO"};
-    const char* names[] = {"BtnMainConfig", "BtnCPI", "BtnColor", "BtnUpdate"};
-    ui::SkinButton** fields[] = {&BtnMainConfig, &BtnCPI, &BtnColor, &BtnUpdate};
-    for (int page = 0; page < 4; ++page) {
+    const char* tabs[] = {"MAIN", "DPI", "LIGHT", "INFO", "AUTO"};
+    const char* names[] = {"BtnMainConfig", "BtnCPI", "BtnColor", "BtnUpdate", "BtnAuto"};
+    ui::SkinButton** fields[] = {&BtnMainConfig, &BtnCPI, &BtnColor, &BtnUpdate, &BtnAuto};
+    for (int page = 0; page < 5; ++page) {
         auto* b = makeButton(this, names[page], tabs[page], QRect(20 + page * 126, 54, 120, 34), "tabbutton");
         b->setCheckable(true);
         b->setProperty("tag", page);
+        ui::SetAccessibleKind(b, ui::AccessibleKind::PageTab);
         connect(b, &QPushButton::clicked, this, [this, page] { ShowPage(page); });
         *fields[page] = b;
     }
@@ -80,6 +82,7 @@ void TOrnCfgMain::buildProfileBar() {
         auto* b = makeButton(this, name.constData(), text.constData(), QRect(14 + k * 100, 573, 96, 28), "MyButton2");
         b->setCheckable(true);
         b->setProperty("tag", k);
+        ui::SetAccessibleKind(b, ui::AccessibleKind::RadioButton);
         connect(b, &QPushButton::clicked, this, [this, k] { BtnProfileClick(k); });
         BtnProfile[k] = b;
     }

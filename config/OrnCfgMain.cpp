@@ -20,8 +20,10 @@
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/AccessibleNames.h"
+#include "config/ApplyController.h"
 #include "config/ButtonFunctionMenu.h"
 #include "config/DpiPage.h"
+#include "config/AutoProfilePage.h"
 #include "config/InfoPage.h"
 #include "config/LightPage.h"
 #include "config/MacroManagerPath.h"
@@ -54,6 +56,7 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     state_ = std::make_unique<CfgWindowState>(dm_, *uiHIDData1);
     if (!options_.desktop) options_.desktop = systemDesktopSettingsSink();
 
+    applier_ = new ApplyController(this);
     setupMessaging();
 
     uiLanguage1 = new ui::TuiLanguage(this);
@@ -79,7 +82,10 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     DpiPage = new TDpiPage(*state_, Pages);
     LightPage = new TLightPage(*state_, Pages);
     InfoPage = new TInfoPage(dm_, Pages);
-    for (QWidget* p : std::initializer_list<QWidget*>{MainPage, DpiPage, LightPage, InfoPage}) Pages->addWidget(p);
+    AutoPage = new TAutoProfilePage(dm_, [this] {
+        if (const auto mon = findWindow(kMonitorClass, "")) endpoint_->send(*mon, {kMsgProfilesChanged, 1, dm_.FProfileIndex});
+    }, Pages);
+    for (QWidget* p : std::initializer_list<QWidget*>{MainPage, DpiPage, LightPage, InfoPage, AutoPage}) Pages->addWidget(p);
     connect(MainPage, &TMainPage::buttonSlotClicked, this, &TOrnCfgMain::onButtonSlotClicked);
     buildProfileBar();
     buildCommands();
@@ -121,6 +127,8 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
 }
 
 TOrnCfgMain::~TOrnCfgMain() {
+    delete applier_;  // waits for device work, which uses the members below
+    applier_ = nullptr;
     if (uiHIDData1) uiHIDData1->HidStopRead();
 }
 
@@ -178,8 +186,8 @@ void TOrnCfgMain::guarded(const std::function<void()>& f) {
 // ---- pages and language ----
 
 void TOrnCfgMain::ShowPage(int page) {
-    ui::SkinButton* tabs[] = {BtnMainConfig, BtnCPI, BtnColor, BtnUpdate};
-    for (int i = 0; i < 4; ++i) tabs[i]->setChecked(i == page);
+    ui::SkinButton* tabs[] = {BtnMainConfig, BtnCPI, BtnColor, BtnUpdate, BtnAuto};
+    for (int i = 0; i < 5; ++i) tabs[i]->setChecked(i == page);
     Pages->setCurrentIndex(page);
 }
 
@@ -270,6 +278,12 @@ void TOrnCfgMain::FormShow() {
 }
 
 void TOrnCfgMain::closeEvent(QCloseEvent* e) {
+    if (applier_ && applier_->busy()) {
+        // The work ends within its bounds; the window closes then.
+        closeWhenIdle_ = true;
+        e->ignore();
+        return;
+    }
     // A close from the window system asks as the close button does.
     if (!closing_) {
         closing_ = true;

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/device/DeviceProtocol.h"
 #include "common/device/HidTransport.h"
@@ -44,10 +45,12 @@ class TuiMenuEx;
 class TButtonFunctionMenu;
 }  // namespace ui
 
+class ApplyController;
 class TMainPage;
 class TDpiPage;
 class TLightPage;
 class TInfoPage;
+class TAutoProfilePage;
 
 struct TOrnCfgOptions {
     std::shared_ptr<HidTransport> hidTransport;      // null: hidraw and the emulated mice
@@ -72,11 +75,13 @@ public:
     ui::SkinButton* BtnCPI;         // "DPI", page 1
     ui::SkinButton* BtnColor;       // "LIGHT", page 2
     ui::SkinButton* BtnUpdate;      // "INFO", page 3
+    ui::SkinButton* BtnAuto;        // "AUTO", page 4: automatic profiles and notices
     QStackedWidget* Pages;
     TMainPage* MainPage;
     TDpiPage* DpiPage;
     TLightPage* LightPage;
     TInfoPage* InfoPage;
+    TAutoProfilePage* AutoPage;
     QComboBox* PopBoxLanguage;
     ui::SkinButton* BTNMIN;
     ui::SkinButton* BtnClose;
@@ -129,8 +134,13 @@ public:
     void TimerProcessTimer();
     void Timer2Timer();
     void uiHIDEvent1DeviceArrival();
-    // False when the mouse is absent, a value does not fit, or a report failed.
-    bool ApplyToDevice();
+    // Starts the apply (false, with nothing started, while device work runs); the window closes
+    // after an apply started by OK that the mouse took whole.
+    bool StartApply(bool closeAfter);
+    // True while the apply or a restore's write runs.
+    bool applying() const;
+    // The last apply's outcome: the mouse took every report.
+    bool lastApplyOk() const { return lastApplyOk_; }
     std::int64_t WndProc(const WindowMessage& message);
 
     // The program ends (0x1B7C, and closing the window); default: close and quit the loop.
@@ -162,8 +172,15 @@ private:
     // Runs f; an error of the file and registry layer is shown in a warning box.
     void guarded(const std::function<void()>& f);
     void setupMessaging();
-    // Device writes' pauses that keep the window's events running.
-    static DevicePacing eventPacing();
+    struct DeviceJob;
+    // Runs device work through the apply controller with the state-changing controls off; at
+    // the end shows its warnings, tells the monitor, refreshes the pages, then calls done.
+    bool runDeviceJob(std::function<void(DeviceJob&)> work, std::function<void(DeviceJob&)> done);
+    void setStateControlsEnabled(bool on);
+    void writeCurrentCpiBlock();
+    // A dialog is open or device work runs: messages that change state wait.
+    bool editInProgress() const;
+    void releaseHeldMessages();
 
     TDM& dm_;
     TOrnCfgOptions options_;
@@ -178,6 +195,11 @@ private:
     ProgressSequence progress_;
     QPixmap background_;
     bool closing_ = false;
+    bool closeWhenIdle_ = false;  // closed while device work ran
+    bool lastApplyOk_ = false;
+    ApplyController* applier_ = nullptr;
+    std::vector<WindowMessage> held_;  // state-changing messages that came during an edit
+    QTimer* heldTimer_ = nullptr;
 };
 
 }  // namespace orn

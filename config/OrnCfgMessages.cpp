@@ -1,12 +1,18 @@
 #include "config/OrnCfgMain.h"
 
+#include <QApplication>
+
 #include "common/storage/DMUnit.h"
+#include "config/ApplyController.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/DpiPage.h"
 
 namespace orn {
 
 void TOrnCfgMain::setupMessaging() {
+    heldTimer_ = new QTimer(this);
+    heldTimer_->setInterval(50);
+    connect(heldTimer_, &QTimer::timeout, this, &TOrnCfgMain::releaseHeldMessages);
     endpoint_ = std::make_unique<LocalEndpoint>(
         LocalEndpoint::Options{std::string(kConfigClass), std::string(kConfigCaption), {}, {}},
         [this](const WindowMessage& m) { return WndProc(m); });
@@ -27,11 +33,22 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
         OnEndProgram();
         return 0;
     case kMsgMouseProfileSwitched:
-        if (TDM::IsProfileIndexInRange(static_cast<int>(m.wParam)) && m.wParam == static_cast<int>(m.wParam)) BtnProfileClick(static_cast<int>(m.wParam));
+        if (!TDM::IsProfileIndexInRange(static_cast<int>(m.wParam)) || m.wParam != static_cast<int>(m.wParam)) return 0;
+        if (editInProgress()) {
+            held_.push_back(m);
+            heldTimer_->start();
+            return 0;
+        }
+        BtnProfileClick(static_cast<int>(m.wParam));
         return 0;
     case kMsgSetCpiLevel:
         // Nothing is stored or sent: the mouse already uses that level.
         if (m.wParam < 0 || m.wParam >= kCpiPageLevels) return 0;
+        if (editInProgress()) {
+            held_.push_back(m);
+            heldTimer_->start();
+            return 1;
+        }
         state_->config().CurrentCPIIndex = static_cast<Integer>(m.wParam);
         DpiPage->RestyleLevelButtons();
         return 1;
@@ -48,5 +65,17 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
 }
 
 void TOrnCfgMain::uiHIDEvent1DeviceArrival() { BtnApply->setEnabled(true); }
+
+// An open dialog edits the (profile, slot) it was opened for, and device work uses the profile
+// it started with: a switch or level from the mouse is taken once both have ended.
+bool TOrnCfgMain::editInProgress() const {
+    return QApplication::activeModalWidget() != nullptr || (applier_ && applier_->busy());
+}
+
+void TOrnCfgMain::releaseHeldMessages() {
+    if (editInProgress()) return;
+    heldTimer_->stop();
+    for (const WindowMessage& m : std::exchange(held_, {})) WndProc(m);
+}
 
 }  // namespace orn

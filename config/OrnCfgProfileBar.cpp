@@ -48,10 +48,9 @@ void TOrnCfgMain::BtnRestorClick() {
     guarded([&] {
         RestoreProfile(dm_, dm_.FProfileIndex);
         if (RebuildMacroMenu) RebuildMacroMenu();
-        const DevicePacing pacing = eventPacing();
-        (void)WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
         RefreshAllPages();
         state_->unsavedChanges = true;
+        writeCurrentCpiBlock();
     });
 }
 
@@ -64,9 +63,16 @@ void TOrnCfgMain::BtnRestorAllClick() {
     guarded([&] {
         RestoreAllProfiles(dm_);
         BtnProfileClick(4);
-        const DevicePacing pacing = eventPacing();
-        (void)WriteCPIBlockToDevice(*uiHIDData1, dm_.FCurrentProfileInfo, dm_.FProfileIndex, pacing);
+        writeCurrentCpiBlock();
     });
+}
+
+// The mouse shows the restored levels at once; an absent mouse gets them at the next apply.
+void TOrnCfgMain::writeCurrentCpiBlock() {
+    auto profile = std::make_shared<TMouseProfileInfo>(dm_.FCurrentProfileInfo);
+    const int slot = dm_.FProfileIndex;
+    runDeviceJob([this, profile, slot](DeviceJob&) { (void)WriteCPIBlockToDevice(*uiHIDData1, *profile, slot, {}); },
+                 {});
 }
 
 void TOrnCfgMain::BtnLoadMouseUp() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <span>
 #include <system_error>
 
@@ -28,12 +27,9 @@ TMACROKEYINFO TuiMacroClass::LoadMacroFromFile(const std::filesystem::path& AMac
     const bool exists = std::filesystem::exists(AMacroFile, ec);
     if (ec) throw StorageError("cannot look up the macro file \"" + AMacroFile.string() + "\": " + ec.message());
     if (!exists) return rec;
-    std::ifstream in(AMacroFile, std::ios::binary);
-    if (!in) throw StorageError("cannot open the macro file \"" + AMacroFile.string() + "\"");
     // Only the record's size is read; a shorter file leaves the rest zero.
-    char buf[sizeof(TMACROKEYINFO)] = {};
-    in.read(buf, sizeof buf);
-    if (in.bad()) throw StorageError("cannot read the macro file \"" + AMacroFile.string() + "\"");
+    std::uint8_t buf[sizeof(TMACROKEYINFO)] = {};
+    readFileInto(AMacroFile, buf);
     std::memcpy(&rec, buf, sizeof rec);
     return rec;
 }

@@ -1,6 +1,7 @@
 #include "monitor/OrnMonMain.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProcess>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 
+#include "common/device/DeviceProtocol.h"
 #include "common/input/uiHook.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/Paths.h"
@@ -21,8 +23,12 @@
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "monitor/AboutPage.h"
+#include "monitor/DesktopNotices.h"
+#include "monitor/KWinFocusSource.h"
 #include "monitor/TrayWatch.h"
 #include "monitor/core/InputReportHandler.h"
+#include "monitor/core/ProfileNotice.h"
+#include "monitor/core/X11FocusSource.h"
 
 // Off unless QT_LOGGING_RULES="orn.monitor.debug=true": a debugger-only trace.
 Q_LOGGING_CATEGORY(lcMonitor, "orn.monitor", QtWarningMsg)
@@ -36,7 +42,7 @@ QString tr8(const char* text) { return ui::Translate(QString::fromUtf8(text)); }
 }  // namespace
 
 TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), dm_(dm) {
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), dm_(dm), focusChoice_(options.focusSource) {
     setObjectName("OrnMonMain");
     setWindowTitle(QString::fromUtf8(kMonitorCaption.data(), kMonitorCaption.size()));
     setFixedSize(504, 400);
@@ -89,9 +95,21 @@ TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
         },
         options.mixer ? std::move(options.mixer) : makeAlsaMicrophoneMixer());
 
+    notices_ = new TDesktopNotices(QDBusConnection::sessionBus(), this);
+    notices_->OnOpenSettings = [this] { Config1Click(); };
+    dwellTimer_ = new QTimer(this);
+    dwellTimer_->setSingleShot(true);
+    connect(dwellTimer_, &QTimer::timeout, this, [this] { auto_->DwellElapsed(); });
+    TAutoProfileSwitcher::Hooks hooks;
+    hooks.startTimer = [this](std::chrono::milliseconds ms) { dwellTimer_->start(ms); };
+    hooks.stopTimer = [this] { dwellTimer_->stop(); };
+    hooks.switchTo = [this](int profile) { switchProfileForApplication(profile); };
+    auto_ = std::make_unique<TAutoProfileSwitcher>(hooks, dm_.FProfileIndex);
+
     // FormCreate
     ApplyLanguageAndTexts();
     audio_->SetUpEndpoint();
+    loadSettings();
     TrayIcon1->setIcon(monitorIcon());
     TrayIcon1->setVisible(true);
     watchForTray(std::move(options.trayAppeared));
@@ -114,6 +132,7 @@ void TOrnMonMain::watchForTray(std::function<void()> trayAppeared) {
 // FormDestroy: no reader may outlive the window.
 TOrnMonMain::~TOrnMonMain() {
     if (uiHIDData1) uiHIDData1->HidStopRead();
+    stopFocusSource();
 }
 
 void TOrnMonMain::ApplyLanguageAndTexts() {
@@ -126,6 +145,7 @@ void TOrnMonMain::ApplyLanguageAndTexts() {
     TrayIcon1->setToolTip(tr8("ORN Quellrider TZ740 Gaming Mouse Driver"));
     QApplication::setApplicationDisplayName(tr8("ORN Quellrider TZ740 Gaming Mouse Monitor"));
     about_->retranslate(ui::currentLanguageId());
+    notices_->settingsCaption = tr8("Open settings");
 }
 
 // ---- device arrival and re-scan ----
@@ -160,6 +180,8 @@ std::int64_t TOrnMonMain::WndProc(const WindowMessage& m) {
         switch (m.message) {
         case kMsgProfilesChanged:
             reloadProfiles();
+            loadSettings();
+            auto_->ProfileChanged(dm_.FProfileIndex);
             // Outside readers expect a slot; a sender's stray value must not become one.
             if (TDM::IsProfileIndexInRange(static_cast<int>(std::clamp<std::int64_t>(m.lParam, -1, 5))))
                 WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(m.lParam));
@@ -168,10 +190,13 @@ std::int64_t TOrnMonMain::WndProc(const WindowMessage& m) {
             // Only the language changed: the current profile stays as it is.
             dm_.LoadAllProfileInfoFromRegistry();
             ApplyLanguageAndTexts();
+            loadSettings();
             return 1;
         case kMsgDeviceInput:
             onDeviceInput(m.wParam);
             return 0;
+        case kMsgWatchMouseEvents:
+            return watchers_.handle(m);
         case kMsgCloseConfig:  // "OrnMon --quit"
             Exit1Click();
             return 1;
@@ -202,16 +227,112 @@ void TOrnMonMain::reloadProfiles() {
 
 void TOrnMonMain::onDeviceInput(std::int64_t wParam) {
     const DeviceInputAction action = actionForDeviceInput(wParam, dm_.FCurrentProfileInfo);
+    if (wParam >= 0 && wParam < kProfileCodeBase) watchers_.publish(MouseEventKind::ButtonPressed, wParam);
     if (action.kind == DeviceInputAction::Kind::ToggleMicrophone) {
         MicrophoneMute();
+        watchers_.publish(MouseEventKind::MuteToggled, wParam);
     } else if (action.kind == DeviceInputAction::Kind::SwitchProfile) {
+        watchers_.publish(MouseEventKind::ProfileChanged, action.profile);
+        auto_->ProfileChanged(action.profile);
+        showProfileNotice(action.profile);
         WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(action.profile));
         if (const auto cfg = findWindow(kConfigClass, ""))
             endpoint_->send(*cfg, {kMsgMouseProfileSwitched, action.profile, 0});
     }
 }
 
-void TOrnMonMain::MicrophoneMute() { audio_->MicrophoneMute(); }
+void TOrnMonMain::MicrophoneMute() {
+    const std::optional<bool> muted = audio_->MicrophoneMute();
+    if (!muted || !settings_.ShowNotices) return;
+    TDesktopNotices::Notice n;
+    n.summary = tr8(*muted ? "Microphone muted" : "Microphone on");
+    n.icon = QLatin1String(*muted ? "microphone-sensitivity-muted" : "audio-input-microphone");
+    notices_->show(TDesktopNotices::Kind::Microphone, n);
+}
+
+// ---- notices and automatic profiles ----
+
+void TOrnMonMain::showProfileNotice(int profile) {
+    if (!settings_.ShowNotices) return;
+    // The stored profile as this monitor loaded it; the mouse itself is never asked.
+    auto stored = std::make_unique<TMouseProfileInfo>();
+    if (!dm_.ReadProfileInfo(*stored, profile)) return;
+    TDesktopNotices::Notice n;
+    n.summary = tr8(("Profile" + std::to_string(profile + 1)).c_str());
+    QStringList plain, marked;
+    for (const CpiLevelText& level : ProfileNoticeLevels(stored->ConfigInfo)) {
+        const QString text = tr8(("DPI" + std::to_string(level.level + 1)).c_str()) + QLatin1Char(' ') +
+                             QString::fromStdString(level.value);
+        plain << (level.active ? text + QStringLiteral(" \u25C0") : text);
+        marked << (level.active ? QStringLiteral("<b>%1</b>").arg(text.toHtmlEscaped()) : text.toHtmlEscaped());
+    }
+    n.body = plain.join(QStringLiteral(" \u00B7 "));
+    n.markupBody = marked.join(QStringLiteral(" \u00B7 "));
+    n.icon = QStringLiteral("input-mouse");
+    n.settingsAction = true;
+    notices_->show(TDesktopNotices::Kind::Profile, n);
+}
+
+void TOrnMonMain::loadSettings() {
+    settings_ = LoadMonitorSettings(dm_.Store(), dm_.FOptionsFromConfigFile.ProfileRegFolder);
+    auto_->SetRules(settings_.Rules, settings_.AutoProfile);
+    updateFocusSource();
+}
+
+// A source runs only while a rule can act: without rules the monitor does not follow the focus.
+void TOrnMonMain::updateFocusSource() {
+    const bool wanted = settings_.AutoProfile && !settings_.Rules.empty();
+    if (!wanted) {
+        stopFocusSource();
+        return;
+    }
+    if (focus_ || kwin_) return;
+    const FocusSourceKind kind = focusChoice_.value_or(ChooseFocusSource(FocusSourceEnvironment::FromProcess()));
+    const auto onFocus = [this](const FocusedApplication& app) { auto_->FocusChanged(app); };
+    if (kind == FocusSourceKind::X11 || kind == FocusSourceKind::XWayland) {
+        focus_ = X11FocusSource::open();
+        if (!focus_) return;
+        focus_->OnFocus = onFocus;
+        focusNotifier_ = new QSocketNotifier(focus_->fd(), QSocketNotifier::Read, this);
+        connect(focusNotifier_, &QSocketNotifier::activated, this, [this] {
+            if (!focus_->dispatch()) stopFocusSource();  // the display closed
+        });
+        runningSource_ = kind;
+        focus_->reportCurrent();
+    } else if (kind == FocusSourceKind::KWin) {
+        kwin_ = new KWinFocusSource(QDBusConnection::sessionBus(),
+                                    QString::fromStdString((runtimeFolder() / "orn").string()), this);
+        kwin_->OnFocus = onFocus;
+        runningSource_ = kind;
+    }
+}
+
+void TOrnMonMain::stopFocusSource() {
+    delete focusNotifier_;
+    focusNotifier_ = nullptr;
+    focus_.reset();
+    delete kwin_;
+    kwin_ = nullptr;
+    runningSource_ = FocusSourceKind::None;
+}
+
+// As a profile button does: through the configuration window when it is open (it writes the
+// mouse and sends 0x1B7B back), else here.
+void TOrnMonMain::switchProfileForApplication(int profile) {
+    try {
+        if (const auto cfg = findWindow(kConfigClass, "")) {
+            endpoint_->send(*cfg, {kMsgMouseProfileSwitched, profile, 0});
+            return;
+        }
+        dm_.SwitchToProfile(profile);
+        dm_.SaveBackAllProfileSettingInfo();
+        // An absent mouse misses this; it gets the profile at the next apply.
+        (void)WriteActiveProfileToDevice(*uiHIDData1, profile);
+        WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(profile));
+    } catch (const StorageError& e) {
+        showStorageError(e);
+    }
+}
 
 // A registry failure must not end the resident monitor; the user sees it, the loop goes on.
 void TOrnMonMain::showStorageError(const std::exception& e) {

@@ -11,12 +11,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/device/HidTransport.h"
 #include "common/device/TuiHIDData.h"
 #include "common/device/TuiHIDEvent.h"
+#include "common/storage/MonitorSettings.h"
 #include "common/ui/messaging/LocalEndpoint.h"
+#include "common/ui/messaging/MouseEventWatchers.h"
 #include "common/ui/QtEventLoop.h"
+#include "monitor/core/AutoProfileSwitcher.h"
+#include "monitor/core/FocusSource.h"
+#include "monitor/core/FocusSourceChoice.h"
 #include "monitor/core/MicrophoneMute.h"
 
 namespace orn {
@@ -27,6 +33,8 @@ class TuiLanguage;
 }
 
 class AboutPage;
+class KWinFocusSource;
+class TDesktopNotices;
 class TrayWatch;
 
 inline constexpr const char* kNoTrayText =
@@ -37,6 +45,8 @@ struct TOrnMonOptions {
     std::shared_ptr<HidTransport> hidTransport;  // null: hidraw and the emulated mice
     std::unique_ptr<MicrophoneMixer> mixer;      // null: the ALSA mixer
     TuiHIDEvent::Options presence;               // defaults: udev, the emulated mice, 1.5 s
+    // Where the application focus comes from; empty: as the session's environment allows.
+    std::optional<FocusSourceKind> focusSource;
     // A tray host appeared after a start without a tray, and Qt, which picks its kind of tray
     // once per process, cannot show the icon in it; empty: the icon stays hidden.
     std::function<void()> trayAppeared;
@@ -66,6 +76,11 @@ public:
     void MicrophoneMute();
     void ApplyLanguageAndTexts();
 
+    const TMonitorSettings& settings() const { return settings_; }
+    TAutoProfileSwitcher& autoProfiles() { return *auto_; }
+    // The focus source running now (None while automatic profiles have nothing to do).
+    FocusSourceKind runningFocusSource() const { return runningSource_; }
+
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QMenu* MyPopupMenu = nullptr;
     QAction* Config1 = nullptr;
@@ -81,6 +96,11 @@ private:
     void reloadProfiles();
     void onDeviceInput(std::int64_t wParam);
     void showStorageError(const std::exception& e);
+    void loadSettings();
+    void updateFocusSource();
+    void stopFocusSource();
+    void switchProfileForApplication(int profile);
+    void showProfileNotice(int profile);
 
     TDM& dm_;
     QtEventLoop loop_;
@@ -92,9 +112,19 @@ private:
     ui::TuiLanguage* uiLanguage1 = nullptr;
     std::unique_ptr<TuiHook> uiHook1;
     std::unique_ptr<TMicrophoneMute> audio_;
+    MouseEventWatchers watchers_;  // ornctl watch
     AboutPage* about_ = nullptr;
     TrayWatch* trayWatch_ = nullptr;
     int rescans_ = 0;
+    TMonitorSettings settings_;
+    TDesktopNotices* notices_ = nullptr;
+    std::unique_ptr<TAutoProfileSwitcher> auto_;
+    QTimer* dwellTimer_ = nullptr;
+    std::optional<FocusSourceKind> focusChoice_;
+    FocusSourceKind runningSource_ = FocusSourceKind::None;
+    std::unique_ptr<FocusSource> focus_;  // the X11 source
+    QSocketNotifier* focusNotifier_ = nullptr;
+    KWinFocusSource* kwin_ = nullptr;
 };
 
 }  // namespace orn

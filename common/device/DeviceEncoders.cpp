@@ -31,7 +31,6 @@ std::string macroName(const TMACROKEYINFO& m, int slot) {
 }
 
 constexpr Byte kLevelFixed[5][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
-constexpr int kButtonOrder[9] = {1, 2, 3, 4, 6, 5, 7, 9, 8};
 
 }  // namespace
 
@@ -63,6 +62,49 @@ void PrepareButtonBlockCopy(TMouseProfileInfo& copy) {
     copy.ConfigInfo.ButtonCount = 10;
 }
 
+ButtonRecord EncodeButtonRecord(const TBUTTONFUNCINFO& f, const std::string& who) {
+    ButtonRecord r{};
+    r[0] = fitByte(f.DeviceFunctionCode, who + " function code");
+    switch (f.DeviceFunctionCode) {
+        case kFnClick: r[1] = fitByte(f.ClickOption, who + " click option"); break;
+        case kFnCode11:
+        case kFnCode12: r[1] = static_cast<Byte>(f.Code11Param); break;
+        case kFnConsumer:
+            r[2] = fitByte(f.ConsumerUsageLo, who + " consumer usage");
+            r[3] = fitByte(f.ConsumerUsageHi, who + " consumer usage");
+            break;
+        case kFnComboKey:
+            r[1] = ModifierToHIDModifier(fitByte(f.ComboKeyInfo.nModifier, who + " modifiers"));
+            r[2] = hidUsage(f.ComboKeyInfo.nKeyValue1, f.ComboKeyInfo.nKey1Extended, who);
+            r[3] = hidUsage(f.ComboKeyInfo.nKeyValue2, f.ComboKeyInfo.nKey2Extended, who);
+            break;
+        case kFnSingleKey: r[2] = hidUsage(f.SingleKeyInfo.nKeyValue1, f.SingleKeyInfo.nKey1Extended, who); break;
+        case kFnMacro: {
+            const TMACROKEYINFO& m = f.MacroKeyInfo;
+            if (m.nMacroIndex >= kMacroSlots)
+                throw DeviceValueError(who + " uses macro slot " + std::to_string(m.nMacroIndex + 1) +
+                                       "; the mouse has 30 macro slots");
+            if (m.MacroListCount < 0 || m.MacroListCount > kMacroActionsOnDevice)
+                throw DeviceValueError(macroName(m, m.nMacroIndex) + " has " + std::to_string(m.MacroListCount) +
+                                       " actions; the mouse takes at most 59");
+            r[1] = static_cast<Byte>(m.nMacroIndex + (m.nLoopRunWhenPressed ? 0x80 : 0));
+            const unsigned length = m.MacroListCount == 0 ? 0 : 3u * (m.MacroListCount + 1);
+            r[2] = static_cast<Byte>(length);
+            r[3] = static_cast<Byte>(length >> 8);
+            break;
+        }
+        case kFnCode18: r[3] = static_cast<Byte>(f.Code18Param); break;
+        case kFnReportToPC: std::memcpy(r.data() + 1, f.ButtonMask, 3); break;
+        case kFnFireKey:
+            r[1] = fitByte(f.AdvFireKeyInfo.KeyCode, who + " fire key code");
+            r[2] = fitByte(f.AdvFireKeyInfo.nLoopCount, who + " fire key loop count");
+            r[3] = fitByte(f.AdvFireKeyInfo.DelyValue, who + " fire key delay");
+            break;
+        default: break;
+    }
+    return r;
+}
+
 ButtonBlock EncodeButtonBlock(const TMouseProfileInfo& p) {
     ButtonBlock out{};
     const Integer count = p.ConfigInfo.ButtonCount;
@@ -70,47 +112,8 @@ ButtonBlock EncodeButtonBlock(const TMouseProfileInfo& p) {
         throw DeviceValueError("button count is " + std::to_string(count) + ", the mouse has 15 positions at most");
     out[0] = static_cast<Byte>(count);
     for (int i = 0; i < count; ++i) {
-        const TBUTTONFUNCINFO& f = p.ConfigInfo.ButtonFuncInfo[i];
-        const std::string who = "button slot " + std::to_string(i + 1);
-        Byte* r = out.data() + 1 + 4 * i;
-        r[0] = fitByte(f.DeviceFunctionCode, who + " function code");
-        switch (f.DeviceFunctionCode) {
-            case kFnClick: r[1] = fitByte(f.ClickOption, who + " click option"); break;
-            case kFnCode11:
-            case kFnCode12: r[1] = static_cast<Byte>(f.Code11Param); break;
-            case kFnConsumer:
-                r[2] = fitByte(f.ConsumerUsageLo, who + " consumer usage");
-                r[3] = fitByte(f.ConsumerUsageHi, who + " consumer usage");
-                break;
-            case kFnComboKey:
-                r[1] = ModifierToHIDModifier(fitByte(f.ComboKeyInfo.nModifier, who + " modifiers"));
-                r[2] = hidUsage(f.ComboKeyInfo.nKeyValue1, f.ComboKeyInfo.nKey1Extended, who);
-                r[3] = hidUsage(f.ComboKeyInfo.nKeyValue2, f.ComboKeyInfo.nKey2Extended, who);
-                break;
-            case kFnSingleKey: r[2] = hidUsage(f.SingleKeyInfo.nKeyValue1, f.SingleKeyInfo.nKey1Extended, who); break;
-            case kFnMacro: {
-                const TMACROKEYINFO& m = f.MacroKeyInfo;
-                if (m.nMacroIndex >= kMacroSlots)
-                    throw DeviceValueError(who + " uses macro slot " + std::to_string(m.nMacroIndex + 1) +
-                                           "; the mouse has 30 macro slots");
-                if (m.MacroListCount < 0 || m.MacroListCount > kMacroActionsOnDevice)
-                    throw DeviceValueError(macroName(m, m.nMacroIndex) + " has " + std::to_string(m.MacroListCount) +
-                                           " actions; the mouse takes at most 59");
-                r[1] = static_cast<Byte>(m.nMacroIndex + (m.nLoopRunWhenPressed ? 0x80 : 0));
-                const unsigned length = m.MacroListCount == 0 ? 0 : 3u * (m.MacroListCount + 1);
-                r[2] = static_cast<Byte>(length);
-                r[3] = static_cast<Byte>(length >> 8);
-                break;
-            }
-            case kFnCode18: r[3] = static_cast<Byte>(f.Code18Param); break;
-            case kFnReportToPC: std::memcpy(r + 1, f.ButtonMask, 3); break;
-            case kFnFireKey:
-                r[1] = fitByte(f.AdvFireKeyInfo.KeyCode, who + " fire key code");
-                r[2] = fitByte(f.AdvFireKeyInfo.nLoopCount, who + " fire key loop count");
-                r[3] = fitByte(f.AdvFireKeyInfo.DelyValue, who + " fire key delay");
-                break;
-            default: break;
-        }
+        const ButtonRecord r = EncodeButtonRecord(p.ConfigInfo.ButtonFuncInfo[i], "button slot " + std::to_string(i + 1));
+        std::memcpy(out.data() + 1 + 4 * i, r.data(), r.size());
     }
     return out;
 }

@@ -23,10 +23,15 @@ constexpr std::size_t kLEDBlockSize = 6;
 constexpr std::size_t kMacroImageSize = 180;
 constexpr int kMacroSlots = 30;
 constexpr int kMacroActionsOnDevice = 59;
+// Button slots of the block that carry the profile's own buttons (slot 9 is always Profile Switch).
+constexpr int kDeviceButtonSlots = 9;
+// Device slot i holds profile entry kButtonOrder[i] - 1 (the order is its own inverse).
+constexpr int kButtonOrder[kDeviceButtonSlots] = {1, 2, 3, 4, 6, 5, 7, 9, 8};
 
 using CPIBlock = std::array<Byte, kCPIBlockSize>;
 using ButtonBlock = std::array<Byte, kButtonBlockSize>;
 using LEDBlock = std::array<Byte, kLEDBlockSize>;
+using ButtonRecord = std::array<Byte, 4>;
 
 struct MacroImages {
     std::array<std::array<Byte, kMacroImageSize>, kMacroSlots> images{};
@@ -37,6 +42,8 @@ CPIBlock EncodeCPIBlock(const TMouseProfileInfo& profile);
 // The three steps before encoding buttons, on a working copy: device slot i takes profile entry
 // t[i]-1 for t = 1,2,3,4,6,5,7,9,8; entry 9 becomes Profile Switch; ButtonCount becomes 10.
 void PrepareButtonBlockCopy(TMouseProfileInfo& copy);
+// One button's [code] [p1] [p2] [p3]; `who` names it in a DeviceValueError.
+ButtonRecord EncodeButtonRecord(const TBUTTONFUNCINFO& button, const std::string& who);
 // Expects the prepared copy.
 ButtonBlock EncodeButtonBlock(const TMouseProfileInfo& profile);
 // Colour bytes inverted, then brightness and the two breathing bytes.

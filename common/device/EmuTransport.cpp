@@ -38,8 +38,10 @@ namespace {
 
 using namespace emuwire;
 
-// A reply must come within this time; an emulator that hangs is treated as a failing device.
-constexpr int kReplyTimeoutMs = 3000;
+// A reply must come within this time, as the kernel gives a USB control transfer (a feature
+// report of a real mouse) five seconds: an emulator stopped for less is waited for, one that
+// stays stopped or hangs is treated as a failing device.
+constexpr int kReplyTimeoutMs = 5000;
 // How long a listing waits for emulators that run but have not answered yet. A stopped one is
 // not waited for at all.
 constexpr std::chrono::milliseconds kProbeTimeout{50};
@@ -89,25 +91,37 @@ int connectTo(const std::filesystem::path& path, int& fd, uid_t owner = ::geteui
     return 0;
 }
 
-// Sends one request and waits for the reply of type `replyType`, passing over input reports.
-int exchange(int fd, std::span<const std::uint8_t> request, std::uint8_t replyType, std::vector<std::uint8_t>& reply) {
+// Sends one request (type, sequence number, body) and waits for the reply of that type and
+// sequence number, passing over input reports and replies to earlier requests. `reply` holds what
+// follows the reply's header.
+int exchange(int fd, std::uint8_t type, std::uint32_t sequence, std::span<const std::uint8_t> body,
+             std::vector<std::uint8_t>& reply) {
+    std::vector<std::uint8_t> request = header(type, sequence);
+    request.insert(request.end(), body.begin(), body.end());
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) < 0) return errno;
-    reply.resize(kMaxFrame);
+    std::vector<std::uint8_t> frame(kMaxFrame);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, kReplyTimeoutMs);
+        const int r = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return r == 0 ? ETIMEDOUT : errno;
-        const ssize_t n = ::recv(fd, reply.data(), reply.size(), 0);
+        const ssize_t n = ::recv(fd, frame.data(), frame.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return ENODEV;
-        if (reply[0] == replyType) {
-            reply.resize(static_cast<std::size_t>(n));
+        const auto got = std::span(frame).first(static_cast<std::size_t>(n));
+        if (got.size() >= kHeaderSize && got[0] == type + 0x20 && sequenceOf(got) == sequence) {
+            reply.assign(got.begin() + kHeaderSize, got.end());
             return 0;
         }
     }
 }
+
+// The errno value that opens a reply, or EPROTO for a reply too short to hold one.
+int replyErrno(const std::vector<std::uint8_t>& reply) { return reply.size() < 4 ? EPROTO : getI32(reply); }
 
 class EmuConnection : public HidConnection {
 public:
@@ -118,23 +132,21 @@ public:
     int writeOutput(std::span<const std::uint8_t> r) override { return simple(kWrite, r); }
     int getFeature(std::span<std::uint8_t> r) override {
         if (r.empty()) return EINVAL;
-        std::vector<std::uint8_t> req{kGetFeature};
-        putU16(req, static_cast<unsigned>(r.size()));
-        req.push_back(r[0]);
+        std::vector<std::uint8_t> body;
+        putU16(body, static_cast<unsigned>(r.size()));
+        body.push_back(r[0]);
         std::vector<std::uint8_t> reply;
-        if (const int e = exchange(fd_, req, kGetFeature + 0x20, reply)) return e;
-        if (reply.size() < 5) return EPROTO;
-        if (const int e = getI32(std::span(reply).subspan(1))) return e;
-        const std::size_t n = std::min(r.size(), reply.size() - 5);
-        std::copy_n(reply.begin() + 5, n, r.begin());
+        if (const int e = call(kGetFeature, body, reply)) return e;
+        if (const int e = replyErrno(reply)) return e;
+        const std::size_t n = std::min(r.size(), reply.size() - 4);
+        std::copy_n(reply.begin() + 4, n, r.begin());
         return 0;
     }
     int pollFd() const override { return fd_; }
     // The emulator serves a connection once it has accepted it; an answered request shows it has.
     bool waitUntilReceiving() override {
-        const std::uint8_t req[] = {kInfo};
         std::vector<std::uint8_t> reply;
-        return exchange(fd_, req, kInfo + 0x20, reply) == 0;
+        return call(kInfo, {}, reply) == 0;
     }
     ReadResult readInput(std::span<std::uint8_t> buffer) override {
         ReadResult res;
@@ -160,13 +172,36 @@ public:
 
 private:
     int simple(std::uint8_t type, std::span<const std::uint8_t> r) {
-        std::vector<std::uint8_t> req{type};
-        req.insert(req.end(), r.begin(), r.end());
         std::vector<std::uint8_t> reply;
-        if (const int e = exchange(fd_, req, type + 0x20, reply)) return e;
-        return reply.size() < 5 ? EPROTO : getI32(std::span(reply).subspan(1));
+        if (const int e = call(type, r, reply)) return e;
+        return replyErrno(reply);
+    }
+    // One request. After a request went unanswered for the whole wait, the emulator is taken as
+    // hung: later calls fail at once, without a wait of their own, until that reply has come.
+    int call(std::uint8_t type, std::span<const std::uint8_t> body, std::vector<std::uint8_t>& reply) {
+        if (unanswered_ && !caughtUp()) return ETIMEDOUT;
+        const std::uint32_t sequence = nextSequence_++;
+        const int e = exchange(fd_, type, sequence, body, reply);
+        if (e == ETIMEDOUT) unanswered_ = sequence;
+        return e;
+    }
+    // Takes the replies that came meanwhile; true once the unanswered request's is among them.
+    bool caughtUp() {
+        std::uint8_t frame[kMaxFrame];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, frame, sizeof frame, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            const auto got = std::span<const std::uint8_t>(frame, static_cast<std::size_t>(n));
+            if (got.size() >= kHeaderSize && got[0] != kInput && sequenceOf(got) == *unanswered_) {
+                unanswered_.reset();
+                return true;
+            }
+        }
     }
     int fd_;
+    std::uint32_t nextSequence_ = 1;
+    std::optional<std::uint32_t> unanswered_;
 };
 
 }  // namespace
@@ -186,15 +221,15 @@ bool EmuTransport::owns(const std::string& path) const {
 
 namespace {
 
-// The interface an emulator described in its answer to kInfo.
+// The interface an emulator described in its answer to kInfo (the answer after its header).
 HidInterfaceInfo describe(const std::string& path, std::span<const std::uint8_t> reply) {
     HidInterfaceInfo info;
     info.path = path;
-    info.reportDescriptor.assign(reply.begin() + 6, reply.end());
+    info.reportDescriptor.assign(reply.begin() + 5, reply.end());
     HidIdentity id;
-    id.vendor = static_cast<std::uint16_t>(reply[1] | reply[2] << 8);
-    id.product = static_cast<std::uint16_t>(reply[3] | reply[4] << 8);
-    id.interfaceNumber = reply[5];
+    id.vendor = static_cast<std::uint16_t>(reply[0] | reply[1] << 8);
+    id.product = static_cast<std::uint16_t>(reply[2] | reply[3] << 8);
+    id.interfaceNumber = reply[4];
     const HidDescriptorInfo parsed = parseReportDescriptor(info.reportDescriptor);
     if (!parsed.collections.empty()) {
         id.usagePage = parsed.collections.front().usagePage;
@@ -240,8 +275,8 @@ std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
         if (known_.count(path)) continue;
         int fd = -1;
         if (connectTo(path, fd, owner_) != 0) continue;  // left behind by a killed emulator, or not ours
-        const std::uint8_t req[] = {kInfo};
-        if (::send(fd, req, sizeof req, MSG_NOSIGNAL) < 0) {
+        const std::vector<std::uint8_t> req = header(kInfo, 0);
+        if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) < 0) {
             ::close(fd);
             continue;
         }
@@ -271,8 +306,8 @@ std::vector<HidInterfaceInfo> EmuTransport::enumerate() {
             Known& k = *asked[i].second;
             const ssize_t n = ::recv(k.pendingFd, reply.data(), reply.size(), MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (n >= 6 && reply[0] == kInfo + 0x20) {
-                k.info = describe(*asked[i].first, std::span(reply).first(static_cast<std::size_t>(n)));
+            if (n >= static_cast<ssize_t>(kHeaderSize + 5) && reply[0] == kInfo + 0x20) {
+                k.info = describe(*asked[i].first, std::span(reply).subspan(kHeaderSize, static_cast<std::size_t>(n) - kHeaderSize));
             } else if (n > 0) {
                 continue;  // an input report sent to every client before the answer
             }
@@ -295,11 +330,12 @@ std::unique_ptr<HidConnection> EmuTransport::open(const std::string& path, int& 
 }
 
 int emuRequest(const std::filesystem::path& socket, std::span<const std::uint8_t> request) {
+    if (request.empty()) return EINVAL;
     int fd = -1;
     if (const int e = connectTo(socket, fd)) return e;
     std::vector<std::uint8_t> reply;
-    int e = exchange(fd, request, static_cast<std::uint8_t>(request[0] + 0x20), reply);
-    if (e == 0) e = reply.size() < 5 ? EPROTO : getI32(std::span<const std::uint8_t>(reply).subspan(1));
+    int e = exchange(fd, request[0], 1, request.subspan(1), reply);
+    if (e == 0) e = replyErrno(reply);
     ::close(fd);
     return e;
 }

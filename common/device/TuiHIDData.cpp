@@ -173,10 +173,17 @@ TuiHIDData::TuiHIDData(Options options)
     const std::filesystem::path ini =
         options.configIni.empty() ? installationFile("config.ini") : options.configIni;
     const IniFile file = IniFile::load(ini);
+    auto id = [&file](int i) { return file.readString("IncludeHIDDeviceList", "id" + std::to_string(i), ""); };
     for (int i = 1; i <= kMaxDeviceListKeys; ++i) {
-        const std::string v = file.readString("IncludeHIDDeviceList", "id" + std::to_string(i), "");
+        std::string v = id(i);
         if (v.empty()) break;
-        FHidDeviceList.push_back(v);
+        FHidDeviceList.push_back(std::move(v));
+    }
+    if (FHidDeviceList.size() == static_cast<std::size_t>(kMaxDeviceListKeys) && !id(kMaxDeviceListKeys + 1).empty()) {
+        int more = 1;
+        while (!id(kMaxDeviceListKeys + more + 1).empty()) ++more;
+        std::fprintf(stderr, "%s: [IncludeHIDDeviceList] names %d more ids after id%d; only id1 to id%d are used\n",
+                     ini.string().c_str(), more, kMaxDeviceListKeys, kMaxDeviceListKeys);
     }
 }
 

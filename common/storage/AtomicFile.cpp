@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/storage/StorageError.h"
@@ -116,6 +117,40 @@ void writeFileAtomically(const std::filesystem::path& path, std::span<const std:
     syncFolder(dir);
 }
 
+namespace {
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+std::string kindText(const std::filesystem::path& path, mode_t mode) {
+    return "\"" + path.string() + "\" is " + kindOf(mode) + ", not a regular file";
+}
+}  // namespace
+
+std::string notRegularFileText(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return kindText(path, st.st_mode);
+}
+
+int openRegularFileForReading(const std::filesystem::path& path) {
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (f.fd < 0) fail("cannot open", path, errno);
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) fail("cannot look at", path, errno);
+    if (!S_ISREG(st.st_mode)) throw StorageError(kindText(path, st.st_mode));
+    // Reads of a regular file never wait on a peer; the flag only matters for the kinds refused.
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+    return std::exchange(f.fd, -1);
+}
+
+void checkRegularFileForReading(const std::filesystem::path& path) { ::close(openRegularFileForReading(path)); }
+
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path) {
     return readFilePrefix(path, std::numeric_limits<std::size_t>::max());
 }
@@ -139,8 +174,7 @@ std::size_t readUpTo(int fd, const std::filesystem::path& path, std::uint8_t* in
 
 std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std::size_t maxBytes) {
     Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) fail("cannot open", path, errno);
+    f.fd = openRegularFileForReading(path);
     // Read straight into a buffer of the file's size (one byte more sees its end at once); a file
     // that grows meanwhile is still read to its end or maxBytes.
     struct stat st {};
@@ -159,8 +193,7 @@ std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& path, std:
 
 std::size_t readFileInto(const std::filesystem::path& path, std::span<std::uint8_t> out) {
     Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) fail("cannot open", path, errno);
+    f.fd = openRegularFileForReading(path);
     return readUpTo(f.fd, path, out.data(), out.size());
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace orn {
@@ -32,6 +33,17 @@ private:
     bool owner_ = false;  // nested batches leave the flush to the outermost one
 };
 
+// Opens a stored file for reading without ever blocking on it: a FIFO, a folder, a device or a
+// socket is refused with a StorageError that names the file and what it is, as is a file that
+// cannot be opened (the system's reason: missing, not permitted ...). The caller closes the fd.
+int openRegularFileForReading(const std::filesystem::path& path);
+// Names what `path` is when something other than a regular file is there ("\"path\" is a FIFO
+// (named pipe), not a regular file"); empty when it is a regular file or nothing is there.
+std::string notRegularFileText(const std::filesystem::path& path);
+// openRegularFileForReading's check alone.
+void checkRegularFileForReading(const std::filesystem::path& path);
+
+// The reads below open the file as openRegularFileForReading does.
 // Reads the whole file. Throws StorageError naming the file when it cannot be opened or read.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path);
 // Reads the start of the file, at most maxBytes: a longer file is not read any further.

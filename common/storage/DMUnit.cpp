@@ -126,14 +126,14 @@ void TDM::DataModuleCreate() {
     }
     if (!uiProfileSettingGroup.LoadStreamFromRegistry()) {
         uiProfileSettingGroup.RestoreToDefault();
-        uiProfileSettingGroup.SaveStreamToRegistry();
+        if (!store_->readOnly()) uiProfileSettingGroup.SaveStreamToRegistry();
     }
     copySettingGroupFromStream();
     configureComponent(uiProfileAllSettingInfo, "allsettings.pfd");
     uiProfileAllSettingInfo.WriteRecord(FAllProfileSettingInfo);
     if (!uiProfileAllSettingInfo.LoadStreamFromRegistry()) {
         uiProfileAllSettingInfo.RestoreToDefault();
-        uiProfileAllSettingInfo.SaveStreamToRegistry();
+        if (!store_->readOnly()) uiProfileAllSettingInfo.SaveStreamToRegistry();
     }
     copyAllSettingsFromStream();
     // The recorded macro is configured, not loaded.
@@ -154,6 +154,8 @@ void TDM::DataModuleCreate() {
         // Zeroed in place: a stored record is then read into the same buffer.
         c.MemoryStream().assign(sizeof(TMouseProfileInfo), 0);
         c.SetSize(sizeof(TMouseProfileInfo));
+        // A store opened read-only (a command that only reads) is left as it is: defaults stay in memory.
+        const bool save = !store_->readOnly();
         if (set.StorageKind == 0) {
             if (!c.LoadStreamFromRegistry()) c.RestoreToDefault();
         } else if (set.StorageKind == 1) {
@@ -161,10 +163,10 @@ void TDM::DataModuleCreate() {
             std::error_code ec;
             if (!fs::exists(path, ec)) {
                 c.RestoreToDefault();
-                c.SaveStreamToFile(path);
+                if (save) c.SaveStreamToFile(path);
             } else if (!c.LoadStreamFromFile()) {
                 c.RestoreToDefault();
-                c.SaveStreamToFile();
+                if (save) c.SaveStreamToFile();
             }
         }
     }
@@ -323,7 +325,7 @@ void TDM::LoadCurrentProfileInfoFromBytes(std::span<const std::uint8_t> bytes) {
 void TDM::LoadAllProfileInfoFromRegistry() {
     if (!uiProfileAllSettingInfo.LoadStreamFromRegistry()) {
         uiProfileAllSettingInfo.RestoreToDefault();
-        uiProfileAllSettingInfo.SaveStreamToRegistry();
+        if (!store_->readOnly()) uiProfileAllSettingInfo.SaveStreamToRegistry();
     }
     copyAllSettingsFromStream();
 }
@@ -331,7 +333,7 @@ void TDM::LoadAllProfileInfoFromRegistry() {
 void TDM::LoadProfileGroupSettingInfoFromRegistry() {
     if (!uiProfileSettingGroup.LoadStreamFromRegistry()) {
         uiProfileSettingGroup.RestoreToDefault();
-        uiProfileSettingGroup.SaveStreamToRegistry();
+        if (!store_->readOnly()) uiProfileSettingGroup.SaveStreamToRegistry();
     }
     copySettingGroupFromStream();
 }

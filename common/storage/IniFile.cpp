@@ -1,8 +1,12 @@
 #include "common/storage/IniFile.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "common/storage/AtomicFile.h"
+#include "common/storage/StorageError.h"
 
 namespace orn {
 
@@ -14,22 +18,25 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto l = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (l(a[i]) != l(b[i])) return false;
-    }
-    return true;
+std::string folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
 }
 }  // namespace
 
 IniFile IniFile::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str());
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = readWholeFile(path);
+    } catch (const StorageError& e) {
+        std::error_code ec;
+        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
+            std::fprintf(stderr, "%s; its values take their defaults\n", e.what());
+        return {};
+    }
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 IniFile IniFile::parse(std::string_view text) {
@@ -45,13 +52,9 @@ IniFile IniFile::parse(std::string_view text) {
             const auto close = line.find(']');
             if (close == std::string_view::npos) continue;
             const std::string_view name = trim(line.substr(1, close - 1));
-            current = nullptr;
-            for (auto& s : ini.sections_)
-                if (iequals(s.name, name)) current = &s;
-            if (current == nullptr) {
-                ini.sections_.push_back(Section{std::string(name), {}});
-                current = &ini.sections_.back();
-            }
+            const auto [at, added] = ini.sectionIndex_.try_emplace(folded(name), ini.sections_.size());
+            if (added) ini.sections_.push_back(Section{std::string(name), {}, {}});
+            current = &ini.sections_[at->second];
             continue;
         }
         const auto eq = line.find('=');
@@ -59,26 +62,26 @@ IniFile IniFile::parse(std::string_view text) {
         const std::string key(trim(line.substr(0, eq)));
         const std::string val(trim(line.substr(eq + 1)));
         if (key.empty()) continue;
-        bool replaced = false;
-        for (auto& [k, v] : current->values)
-            if (iequals(k, key)) { v = val; replaced = true; }
-        if (!replaced) current->values.emplace_back(key, val);
+        const auto [at, added] = current->index.try_emplace(folded(key), current->values.size());
+        if (added) {
+            current->values.emplace_back(key, val);
+        } else {
+            current->values[at->second].second = val;
+        }
     }
     return ini;
 }
 
 const IniFile::Section* IniFile::find(std::string_view section) const {
-    for (const auto& s : sections_)
-        if (iequals(s.name, section)) return &s;
-    return nullptr;
+    const auto it = sectionIndex_.find(folded(section));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 bool IniFile::hasSection(std::string_view section) const { return find(section) != nullptr; }
 
 std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
     if (const Section* s = find(section))
-        for (const auto& [k, v] : s->values)
-            if (iequals(k, key)) return v;
+        if (const auto it = s->index.find(folded(key)); it != s->index.end()) return s->values[it->second].second;
     return std::nullopt;
 }
 

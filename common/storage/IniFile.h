@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace orn {
 
 class IniFile {
 public:
-    // A missing or unreadable file gives an empty IniFile: every value then takes its default.
+    // A missing or unreadable file gives an empty IniFile: every value then takes its default. A
+    // path that is no regular file (a FIFO ...) is not waited on: it is told on stderr and empty.
     static IniFile load(const std::filesystem::path& path);
     static IniFile parse(std::string_view text);
 
@@ -27,12 +29,16 @@ public:
     std::vector<std::pair<std::string, std::string>> sectionValues(std::string_view section) const;
 
 private:
+    // Names are looked up through their ASCII lower-case form, so that reading a file of many
+    // keys stays linear.
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> values;
+        std::unordered_map<std::string, std::size_t> index;
     };
     const Section* find(std::string_view section) const;
     std::vector<Section> sections_;
+    std::unordered_map<std::string, std::size_t> sectionIndex_;
 };
 
 }  // namespace orn

@@ -1,11 +1,16 @@
 #include "common/storage/Paths.h"
 
+#include "common/storage/AtomicFile.h"
+#include "common/storage/StorageError.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <cstdint>
+#include <sstream>
+#include <vector>
 #include <string>
 
 namespace orn {
@@ -57,7 +62,13 @@ fs::path documentsFolder() {
     const fs::path home = homeFolder();
     std::string d = env("XDG_DOCUMENTS_DIR");
     if (d.empty()) {
-        std::ifstream in(configHome() / "user-dirs.dirs");
+        // Never waited on: a FIFO or another odd file in its place counts as no file.
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = readFilePrefix(configHome() / "user-dirs.dirs", 1 << 20);
+        } catch (const StorageError&) {
+        }
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
         std::string line;
         while (std::getline(in, line)) {
             if (line.starts_with("XDG_DOCUMENTS_DIR=")) d = line.substr(18);

@@ -6,11 +6,14 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <system_error>
 
 #include "common/records/WideText.h"
+#include "common/storage/AtomicFile.h"
 #include "common/storage/Paths.h"
 #include "common/storage/StorageError.h"
 
@@ -156,44 +159,92 @@ struct RegistryStore::Stmt {
     }
 };
 
-RegistryStore::RegistryStore(fs::path databaseFile) : file_(std::move(databaseFile)) {
+namespace {
+// A file name as an SQLite URI ("file:" and the path, percent-encoded where it could be misread).
+std::string fileUri(const fs::path& p) {
+    std::string out = "file:";
+    for (const unsigned char c : p.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+RegistryStore::RegistryStore(fs::path databaseFile, Access access)
+    : file_(std::move(databaseFile)), readOnly_(access == Access::ReadOnly) {
     std::error_code ec;
     const fs::path dir = file_.parent_path();
-    if (!dir.empty() && !fs::exists(dir, ec)) {
+    if (!readOnly_ && !dir.empty() && !fs::exists(dir, ec)) {
         fs::create_directories(dir, ec);
         if (ec) throw StorageError("cannot create the folder of the registry database \"" + file_.string() +
                                    "\": " + ec.message());
         ::chmod(dir.c_str(), 0700);
     }
-    const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StorageError("cannot open the registry database \"" + file_.string() + "\": " + msg);
-    }
-    sqlite3_busy_timeout(db_, 10000);
-    sqlite3_extended_result_codes(db_, 1);
-    try {
-        // Reading the schema first makes a damaged or foreign file fail here, before anything
-        // could be written into it.
-        exec("SELECT count(*) FROM sqlite_master;");
-        // A database the user may only read still serves reads; its writes fail with the value's
-        // name in the message.
-        // In WAL mode a commit is atomic without a flush of its own; the log is flushed at
-        // checkpoints, so a crash loses at most the newest writes, never tears one.
-        exec("PRAGMA synchronous=NORMAL;");
-        const int wal = sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-        if (wal != SQLITE_OK && (wal & 0xFF) != SQLITE_READONLY) fail("cannot use the database", {}, {}, wal);
-        Stmt check(*this, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values');", {}, {});
-        check.step("cannot read");
-        if (sqlite3_column_int(check.s, 0) != 2) exec(kSchema);
-    } catch (...) {
+    // SQLite would wait for ever reading a FIFO put in the database's place.
+    if (const std::string odd = notRegularFileText(file_); !odd.empty())
+        throw StorageError("cannot open the registry database: " + odd);
+    if (readOnly_ && !fs::exists(file_, ec))
+        throw StorageError("cannot open the registry database \"" + file_.string() + "\": no such file");
+    auto open = [this](const std::string& name, int flags) {
+        const int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StorageError("cannot open the registry database \"" + file_.string() + "\": " + msg);
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_extended_result_codes(db_, 1);
+    };
+    auto closeAll = [this] {
         for (auto& [sql, c] : cache_) sqlite3_finalize(c.stmt);
         cache_.clear();
         sqlite3_close(db_);
         db_ = nullptr;
+    };
+    if (readOnly_) {
+        open(fileUri(file_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        // A database in the WAL journal needs its shared-memory file, which cannot be made in a
+        // folder that cannot be written. Nobody can write the database there either, so it is
+        // read as unchanging.
+        const int rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) == SQLITE_READONLY || (rc & 0xFF) == SQLITE_CANTOPEN) {
+            closeAll();
+            open(fileUri(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        }
+    } else {
+        open(file_.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    }
+    try {
+        // Reading the schema first makes a damaged or foreign file fail here, before anything
+        // could be written into it.
+        exec("SELECT count(*) FROM sqlite_master;");
+        bool hasSchema = false;
+        {
+            Stmt check(*this, "SELECT count(*) FROM sqlite_master WHERE name IN ('reg_keys','reg_values');", {}, {});
+            check.step("cannot read");
+            hasSchema = sqlite3_column_int(check.s, 0) == 2;
+        }
+        if (readOnly_) {
+            if (!hasSchema) throw StorageError("registry database \"" + file_.string() + "\" holds no registry yet");
+        } else {
+            // A database the user may only read still serves reads; its writes fail with the
+            // value's name in the message.
+            // In WAL mode a commit is atomic without a flush of its own; the log is flushed at
+            // checkpoints, so a crash loses at most the newest writes, never tears one.
+            exec("PRAGMA synchronous=NORMAL;");
+            const int wal = sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+            if (wal != SQLITE_OK && (wal & 0xFF) != SQLITE_READONLY) fail("cannot use the database", {}, {}, wal);
+            if (!hasSchema) exec(kSchema);
+        }
+    } catch (...) {
+        closeAll();
         throw;
     }
 }

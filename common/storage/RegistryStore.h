@@ -56,9 +56,13 @@ public:
     // bytes, so this leaves ample room while keeping every length well inside SQLite's int.
     static constexpr std::size_t kMaxValueBytes = 16u << 20;
 
+    enum class Access { ReadWrite, ReadOnly };
+
     // Opens (creating when missing) the database; creates its folder (0700). Throws StorageError
-    // when the file is not a usable database.
-    explicit RegistryStore(std::filesystem::path databaseFile);
+    // when the file is not a usable database. ReadOnly opens an existing database without writing
+    // anything, also where its folder cannot be written (a read-only home); every write then
+    // throws StorageError.
+    explicit RegistryStore(std::filesystem::path databaseFile, Access access = Access::ReadWrite);
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
@@ -67,6 +71,7 @@ public:
     static std::filesystem::path defaultPath();
 
     const std::filesystem::path& file() const { return file_; }
+    bool readOnly() const { return readOnly_; }
 
     // Key paths use '\' between levels; leading, trailing and doubled separators are ignored.
     // Returns whether the key exists afterwards. With create, missing keys (and parents) are made.
@@ -134,6 +139,7 @@ private:
     bool withValue(RegistryRoot root, const std::string& key, std::string_view name, F use);
 
     std::filesystem::path file_;
+    bool readOnly_ = false;
     sqlite3* db_ = nullptr;
     std::mutex cacheLock_;
     std::unordered_map<const char*, CachedStatement> cache_;  // keyed by the SQL literal

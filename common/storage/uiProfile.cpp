@@ -85,7 +85,7 @@ bool TuiProfile::registryUsable() const {
 bool TuiProfile::LoadStreamFromRegistry() {
     if (!proceed(OnBeforeLoadFromRegistry)) return false;
     if (!registryUsable()) return false;
-    if (!store_->openKey(FKeyPath, true, FRootKey)) return false;
+    if (!store_->openKey(FKeyPath, !store_->readOnly(), FRootKey)) return false;
     if (!store_->readBinaryInto(FKeyPath, FFileName, FMemoryStream, FRootKey)) return false;
     if (OnAfterLoadFromRegistry) OnAfterLoadFromRegistry(FMemoryStream);
     return true;

@@ -1,6 +1,8 @@
 #include "common/ui/LanguageData.h"
 
-#include <fstream>
+#include "common/storage/AtomicFile.h"
+#include "common/storage/StorageError.h"
+
 #include <sstream>
 
 namespace orn {
@@ -123,12 +125,13 @@ LanguageData LanguageData::parse(std::string_view text, std::vector<std::string>
 
 std::optional<LanguageData> LanguageData::load(const std::filesystem::path& file,
                                                std::vector<std::string>& warnings) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return parse(buffer.str(), warnings, file.filename().string());
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = readWholeFile(file);  // refuses a FIFO instead of waiting on it
+    } catch (const StorageError&) {
+        return std::nullopt;
+    }
+    return parse(std::string(bytes.begin(), bytes.end()), warnings, file.filename().string());
 }
 
 std::string LanguageData::serialize() const {

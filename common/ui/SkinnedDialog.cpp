@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinPaths.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TImageDataBase.h"
@@ -51,6 +52,7 @@ TSkinnedDialog::TSkinnedDialog(QWidget* parent) : QDialog(parent) {
     BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
     connect(BTNOK, &QPushButton::clicked, this, [this] { done(kDialogOK); });
     connect(BTNCANCEL, &QPushButton::clicked, this, [this] { done(kDialogCancel); });
+    InstallDialogAccessibility(this);
 }
 
 void TSkinnedDialog::centreOn(QWidget* host) {

@@ -31,6 +31,8 @@ public:
     void centreOn(QWidget* host);
     // Runs the dialog modally: 1 after OK, 2 after Cancel or any other way of closing it.
     int execResult();
+    // The dialog's message, read by accessibility tools as its description.
+    virtual QString messageText() const { return {}; }
 };
 
 // The window dialogs centre on when the caller names none: the active window, else the first

@@ -59,8 +59,13 @@ public:
         if (!isValid()) return {};
         return item().IsExtender ? QStringList{showMenuAction(), pressAction()} : QStringList{pressAction()};
     }
+    // The choice may open a dialog: it runs after the action returned, so that the tool that
+    // asked is never held until the dialog closes.
     void doAction(const QString& name) override {
-        if (isValid() && (name == pressAction() || name == showMenuAction())) box_->ActivateItem(index_);
+        if (!isValid() || (name != pressAction() && name != showMenuAction())) return;
+        QPointer<TuiMenuBox> box = box_;
+        const int index = index_;
+        QMetaObject::invokeMethod(box_, [box, index] { if (box) box->ActivateItem(index); }, Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

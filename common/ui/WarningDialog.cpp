@@ -75,6 +75,8 @@ TFrmDialog::TFrmDialog(int textPixelSize, QWidget* parent) : TSkinnedDialog(pare
     LabelText->setWordWrap(true);
 }
 
+QString TFrmDialog::messageText() const { return LabelText->text(); }
+
 void TFrmDialog::keyPressEvent(QKeyEvent* event) {
     // Escape is Cancel; Enter is OK, as on the buttons' faces.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -96,6 +98,10 @@ TFrmDialog2::TFrmDialog2(QWidget* parent) : TFrmDialog(12, parent) {
     LabelText2->setGeometry(160, 146, kWidth - 160 - 24, 70);
     LabelText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelText2->setWordWrap(true);
+}
+
+QString TFrmDialog2::messageText() const {
+    return LabelText2->text().isEmpty() ? LabelText->text() : LabelText->text() + QLatin1Char('\n') + LabelText2->text();
 }
 
 int ShowWarningDialog(const QString& title, const QString& text, const QString& /*third*/,

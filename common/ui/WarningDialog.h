@@ -18,6 +18,7 @@ public:
 
     QWidget* Btnimage;
     QLabel* LabelText;
+    QString messageText() const override;
 
 protected:
     TFrmDialog(int textPixelSize, QWidget* parent);
@@ -30,6 +31,7 @@ class TFrmDialog2 : public TFrmDialog {
 public:
     explicit TFrmDialog2(QWidget* parent = nullptr);
     QLabel* LabelText2;
+    QString messageText() const override;
 };
 
 // The texts are shown as given (callers translate them). The third text is accepted and not

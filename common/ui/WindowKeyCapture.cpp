@@ -118,6 +118,7 @@ bool TWindowKeyCapture::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!window_ || !widget || widget->window() != window_ || inNumberBox(watched)) return false;
+    if (active_ && !active_()) return false;
     if (type == QEvent::ShortcutOverride) {
         event->accept();  // no shortcut acts while keys are captured
         return false;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 #include "common/input/uiHook.h"
@@ -33,6 +34,9 @@ public:
 
     // Whether window key events reach the hook now.
     bool FeedsHook() const;
+    // Keys are taken only while `active` says so (by default always); otherwise they act on the
+    // window's controls as usual.
+    void SetActive(std::function<bool()> active) { active_ = std::move(active); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +44,7 @@ protected:
 private:
     QPointer<QWidget> window_;
     TuiHook& hook_;
+    std::function<bool()> active_;
 };
 
 }  // namespace orn::ui

@@ -15,6 +15,7 @@
 #include "common/device/EmuTransport.h"
 #include "common/device/emu/EmuServer.h"
 #include "common/storage/DMUnit.h"
+#include "common/storage/MonitorSettings.h"
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/tools/ScreenComposite.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     TDM dm;
+    // A few rules, so that the AUTO page shows its list filled.
+    SaveMonitorSettings(dm.Store(), dm.FOptionsFromConfigFile.ProfileRegFolder,
+                        {true, true, {{"firefox-esr", 2}, {"steam_app_730", 4}, {"org.kde.krita", 1}}});
     TOrnCfgOptions o;
     o.hidTransport = std::make_shared<EmuTransport>(emuFolder);
     o.presence.emuFolder = emuFolder;
@@ -103,12 +107,12 @@ int main(int argc, char** argv) {
     o.manualTimers = true;
     TOrnCfgMain window(dm, o);
     window.show();
-    const char* pages[] = {"main", "dpi", "light", "info"};
+    const char* pages[] = {"main", "dpi", "light", "info", "auto"};
     for (const char* lang : {"0409", "0804"}) {
         const int entry = window.PopBoxLanguage->findText(
             ui::TuiLanguage::GetLanguageLongNameByShortID(QString::fromLatin1(lang)));
         if (entry >= 0) window.PopBoxLanguage->setCurrentIndex(entry);
-        for (int p = 0; p < 4; ++p) {
+        for (int p = 0; p < 5; ++p) {
             window.ShowPage(p);
             ok &= save(window, out + QStringLiteral("/cfg-%1-%2.png").arg(pages[p], lang));
         }
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
         ui::TuiLanguage::GetLanguageLongNameByShortID(QStringLiteral("0409"))));
     window.ShowPage(1);
     window.BtnApplyClick();
+    while (window.applying()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     for (int i = 0; i < 5; ++i) window.TimerProcessTimer();
     ok &= save(window, out + QStringLiteral("/cfg-applying-0409.png"));
     return ok ? 0 : 1;

@@ -186,6 +186,7 @@ void TFrmMacro::buildControls() {
     BSBTNDELETEMACRO = new SkinButton(T("DELETE"), this);
     BSBTNDELETEMACRO->setObjectName(QStringLiteral("BSBTNDELETEMACRO"));
     BSBTNDELETEMACRO->setGeometry(136, 502, 100, 32);
+    BSBTNDELETEMACRO->setAccessibleName(T("Delete macro"));
 
     // Middle: the action editor.
     panel(QRect(258, 50, 372, 500));
@@ -322,6 +323,7 @@ void TFrmMacro::buildControls() {
         b->setFont(f);
         *tools[i].field = b;
     }
+    BtnToolDelete->setAccessibleName(T("Delete action"));
 
     BTNOK = new SkinButton(T("OK"), this);
     BTNOK->setObjectName(QStringLiteral("BTNOK"));
@@ -602,6 +604,9 @@ void TFrmMacro::showActions() {
 void TFrmMacro::showTotals() {
     LabelAllDelayTime->setText(QString::number(FLogic ? FLogic->TotalDelay() : 0));
     lableTotalActions->setText(QString::number(ListBoxMacroKey->count()));
+    // Read out as caption, value and unit.
+    LabelAllDelayTime->setAccessibleName(T("TOTAL ELAPSED TIME") + ' ' + LabelAllDelayTime->text() + ' ' + T("MS"));
+    lableTotalActions->setAccessibleName(T("TOTAL ACTIONS") + ' ' + lableTotalActions->text() + ' ' + T("ENTRIES"));
     LayoutActionsFull->setVisible(FLogic && FLogic->ReachedMax());
 }
 

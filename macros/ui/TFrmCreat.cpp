@@ -32,6 +32,8 @@ TFrmCreat::TFrmCreat(QWidget* parent) : TSkinnedDialog(parent) {
     BTNCANCEL->setAccessibleName(BTNCANCEL->text());
 }
 
+QString TFrmCreat::messageText() const { return LabelName->text(); }
+
 void TFrmCreat::showEvent(QShowEvent* event) {
     TSkinnedDialog::showEvent(event);
     // Ready for typing without a click: the window comes forward and the box takes the focus.

@@ -14,6 +14,7 @@ class TFrmCreat : public TSkinnedDialog {
     Q_OBJECT
 public:
     explicit TFrmCreat(QWidget* parent = nullptr);
+    QString messageText() const override;
 
     bool FCreateByOther = false;
     QString FMacroPath;  // kept for the opener, not used

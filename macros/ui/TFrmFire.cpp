@@ -46,6 +46,7 @@ TFrmFire::TFrmFire(QWidget* parent) : TKeyCaptureDialog(parent) {
     setObjectName(QStringLiteral("FrmFire"));
     LabelTitle->setText(Translate(QStringLiteral("Fire Settings")));
     LabelPrompt->hide();
+    LabelKeyHint->setGeometry(24, 226, kDialogWidth - 48, 12);
 
     GroupType = new QGroupBox(Translate(QStringLiteral("Type")), this);
     GroupType->setObjectName(QStringLiteral("GroupType"));
@@ -55,7 +56,7 @@ TFrmFire::TFrmFire(QWidget* parent) : TKeyCaptureDialog(parent) {
     RadioR = radio(GroupType, "RadioR", QStringLiteral("R"), 46);
     RadioM = radio(GroupType, "RadioM", QStringLiteral("M"), 70);
     RadioKey = radio(GroupType, "RadioKey", QStringLiteral("Keyboard Key:"), 94);
-    TextSingle = makeKeyBox(Translate(QStringLiteral("Keyboard Key:")));
+    TextSingle = makeKeyBox(Translate(QStringLiteral("Single Key")));
     TextSingle->setObjectName(QStringLiteral("TextSingle"));
     TextSingle->setParent(GroupType);
     TextSingle->setGeometry(32, 122, 174, 30);
@@ -73,9 +74,11 @@ TFrmFire::TFrmFire(QWidget* parent) : TKeyCaptureDialog(parent) {
             if (on) typeChosen(r);  // the radio that gains the check decides
         });
     uiHook1().OnRecordKeyboardSingleKey = [this](int key, int, int, int extended, const std::string& name, bool&) {
+        if (typingInABox()) return;  // a number typed into Fire(times) or Delay(ms)
         FAdvFireKeyInfo.KeyValue = {static_cast<Word>(key), static_cast<Word>(extended)};
         FAdvFireKeyInfo.KeyCode = static_cast<Word>(GetHIDCode(key, extended));
         TextSingle->setText(QString::fromStdString(name));
+        keyTaken();
     };
 }
 
@@ -100,13 +103,13 @@ void TFrmFire::SetFireKeyInfo(const TADVANCEDFIREKEYINFO& info) {
 void TFrmFire::typeChosen(QRadioButton* r) {
     if (r == RadioKey) {
         TextSingle->setEnabled(true);
-        if (shown_) startCapture();
+        if (shown_) resumeCapture();
         const TSINGLEKEYINFO& k = FAdvFireKeyInfo.KeyValue;
         FAdvFireKeyInfo.KeyCode = k.nKeyValue1 == 0 ? 0 : static_cast<Word>(GetHIDCode(k.nKeyValue1, k.nKey1Extended));
         return;
     }
+    pauseCapture();
     TextSingle->setEnabled(false);
-    stopCapture();
     FAdvFireKeyInfo.KeyCode = r == RadioL ? kFireLeftButton : r == RadioR ? kFireRightButton : kFireMiddleButton;
 }
 

@@ -18,6 +18,7 @@ TFrmSingleKey::TFrmSingleKey(QWidget* parent) : TKeyCaptureDialog(parent) {
     TextSingle->setAlignment(Qt::AlignCenter);
     uiHook1().OnRecordKeyboardSingleKey = [this](int key, int, int, int extended, const std::string&, bool&) {
         SetKey({static_cast<Word>(key), static_cast<Word>(extended)});
+        keyTaken();
     };
 }
 

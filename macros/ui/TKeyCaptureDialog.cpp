@@ -1,9 +1,14 @@
 #include "macros/ui/TKeyCaptureDialog.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "common/ui/SkinStyle.h"
+#include "common/ui/Translate.h"
 
 namespace orn::ui {
 
@@ -19,9 +24,27 @@ TKeyCaptureDialog::TKeyCaptureDialog(QWidget* parent)
     font.setPixelSize(13);
     LabelPrompt->setFont(font);
     LabelPrompt->setGeometry(40, 64, kDialogWidth - 80, 60);
+    LabelKeyHint = new QLabel(Translate(QStringLiteral(
+        "Every key pressed in the box is taken, then the focus moves to OK. Tab back to the box for another key.")), this);
+    LabelKeyHint->setObjectName(QStringLiteral("LabelKeyHint"));
+    LabelKeyHint->setTextFormat(Qt::PlainText);
+    LabelKeyHint->setWordWrap(true);
+    LabelKeyHint->setAlignment(Qt::AlignCenter);
+    setStyleName(LabelKeyHint, QStringLiteral("mylabel"));
+    font.setPixelSize(11);
+    LabelKeyHint->setFont(font);
+    LabelKeyHint->setGeometry(40, 184, kDialogWidth - 80, 40);
     windowKeys_ = std::make_unique<TWindowKeyCapture>(this, *hook_);
+    windowKeys_->SetActive([this] { return capturing_ && (!keyBox_ || keyBox_->isEnabled()); });
     BTNOK->setAccessibleName(BTNOK->text());
     BTNCANCEL->setAccessibleName(BTNCANCEL->text());
+    // Once the focus left the key box, Enter works the focused button and Escape cancels.
+    BTNOK->setAutoDefault(true);
+    BTNCANCEL->setAutoDefault(true);
+    // The wait after the last key taken: a key's release, or the next key of a combination.
+    settle_.setSingleShot(true);
+    settle_.setInterval(250);
+    connect(&settle_, &QTimer::timeout, this, &TKeyCaptureDialog::moveOnIfKeysUp);
 }
 
 // The hook component removes what it installed when it goes.
@@ -30,8 +53,12 @@ TKeyCaptureDialog::~TKeyCaptureDialog() { windowKeys_.reset(); }
 QLineEdit* TKeyCaptureDialog::makeKeyBox(const QString& accessibleName) {
     auto* box = new QLineEdit(this);
     box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);  // the keys go to the capture, never into the box
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->setContextMenuPolicy(Qt::NoContextMenu);
     box->setAccessibleName(accessibleName);
+    box->setAccessibleDescription(LabelKeyHint->text());
+    box->installEventFilter(this);
+    keyBox_ = box;
     setStyleName(box, QStringLiteral("mytextbox"));
     QFont font = box->font();
     font.setPixelSize(14);
@@ -39,22 +66,72 @@ QLineEdit* TKeyCaptureDialog::makeKeyBox(const QString& accessibleName) {
     return box;
 }
 
+bool TKeyCaptureDialog::typingInABox() const {
+    const QWidget* f = QApplication::focusWidget();
+    if (!f || f->window() != this) return false;
+    if (qobject_cast<const QAbstractSpinBox*>(f)) return true;
+    const auto* edit = qobject_cast<const QLineEdit*>(f);
+    return edit && !edit->isReadOnly();
+}
+QString TKeyCaptureDialog::messageText() const { return LabelPrompt->text().trimmed(); }
+
 void TKeyCaptureDialog::showEvent(QShowEvent* event) {
     TSkinnedDialog::showEvent(event);
-    if (!capturing_) {
-        capturing_ = true;
-        startCapture();
-    }
+    setCapturing(true);
     activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    if (keyBox_ && keyBox_->isEnabled()) keyBox_->setFocus(Qt::ActiveWindowFocusReason);
+    else setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TKeyCaptureDialog::done(int result) {
-    if (capturing_) {
-        capturing_ = false;
-        stopCapture();
-    }
+    settle_.stop();
+    setCapturing(false);
     TSkinnedDialog::done(result);
+}
+
+void TKeyCaptureDialog::setCapturing(bool on) {
+    if (capturing_ == on) return;
+    capturing_ = on;
+    if (on) startCapture();
+    else stopCapture();
+}
+
+void TKeyCaptureDialog::resumeCapture() {
+    capturing_ = true;
+    startCapture();
+    if (keyBox_ && keyBox_->isEnabled()) keyBox_->setFocus(Qt::OtherFocusReason);
+}
+
+void TKeyCaptureDialog::pauseCapture() {
+    settle_.stop();
+    setCapturing(false);
+}
+
+void TKeyCaptureDialog::keyTaken() {
+    if (capturing_) settle_.start();
+}
+
+void TKeyCaptureDialog::moveOnIfKeysUp() {
+    if (!capturing_ || !isVisible()) return;
+    if (QGuiApplication::queryKeyboardModifiers() != Qt::NoModifier) {
+        settle_.start();  // a combination may go on
+        return;
+    }
+    if (keyBox_ && keyBox_->hasFocus()) BTNOK->setFocus(Qt::TabFocusReason);  // ends the capture
+}
+
+bool TKeyCaptureDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == keyBox_ && isVisible()) {
+        if (event->type() == QEvent::FocusIn) {
+            setCapturing(true);
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            settle_.stop();
+            setCapturing(false);
+        }
+    }
+    return TSkinnedDialog::eventFilter(watched, event);
 }
 
 }  // namespace orn::ui

@@ -20,21 +20,23 @@ void TMicrophoneMute::SetUpEndpoint() {
     serverAnswered_ = status != PulseCaptureSource::OpenStatus::NoServer;
 }
 
-void TMicrophoneMute::MicrophoneMute() {
+std::optional<bool> TMicrophoneMute::MicrophoneMute() {
     if (!FEndpoint || !FEndpoint->connected()) SetUpEndpoint();
+    bool muted = false;
     if (FEndpoint) {
-        if (FEndpoint->toggleMute() == PulseCaptureSource::ToggleResult::Done) return;
+        if (FEndpoint->toggleMute(&muted) == PulseCaptureSource::ToggleResult::Done) return muted;
         // The kept source went away (unplugged, or the server restarted): take the current
         // default once more, or the button would stay dead until the monitor restarts.
         SetUpEndpoint();
-        if (FEndpoint) FEndpoint->toggleMute();
-        return;
+        if (FEndpoint && FEndpoint->toggleMute(&muted) == PulseCaptureSource::ToggleResult::Done) return muted;
+        return std::nullopt;
     }
-    if (!serverAnswered_) toggleMixer();
+    if (!serverAnswered_) return toggleMixer();
+    return std::nullopt;
 }
 
-void TMicrophoneMute::toggleMixer() {
-    if (!mixer_) return;
+std::optional<bool> TMicrophoneMute::toggleMixer() {
+    if (!mixer_) return std::nullopt;
     auto report = [this](MixerStatus s) {
         if (!showMessage_) return;
         if (s == MixerStatus::NoMuteControl) showMessage_("GetLineInfo Error");
@@ -44,9 +46,12 @@ void TMicrophoneMute::toggleMixer() {
     const MixerRead state = mixer_->readMute();
     if (state.status != MixerStatus::Ok) {
         report(state.status);
-        return;
+        return std::nullopt;
     }
-    report(mixer_->setMute(!state.muted));
+    const MixerStatus set = mixer_->setMute(!state.muted);
+    report(set);
+    if (set != MixerStatus::Ok) return std::nullopt;
+    return !state.muted;
 }
 
 }  // namespace orn

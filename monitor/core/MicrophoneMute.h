@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,9 @@ public:
 
     // Takes the default capture source of the sound server. Silent on failure.
     void SetUpEndpoint();
-    // Toggles the microphone mute.
-    void MicrophoneMute();
+    // Toggles the microphone mute. Returns the state set (true: muted), or nothing when no
+    // microphone was toggled.
+    std::optional<bool> MicrophoneMute();
 
     bool HasEndpoint() const { return FEndpoint != nullptr; }
     std::string EndpointName() const { return FEndpoint ? FEndpoint->sourceName() : std::string(); }
@@ -34,7 +36,7 @@ public:
     unsigned ChangeNotifications() const { return notifications_; }
 
 private:
-    void toggleMixer();
+    std::optional<bool> toggleMixer();
 
     std::function<void(std::string_view)> showMessage_;
     std::unique_ptr<MicrophoneMixer> mixer_;

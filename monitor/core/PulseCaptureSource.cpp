@@ -160,7 +160,7 @@ bool PulseCaptureSource::connected() const {
     return pa_context_get_state(context_) == PA_CONTEXT_READY;
 }
 
-PulseCaptureSource::ToggleResult PulseCaptureSource::toggleMute() {
+PulseCaptureSource::ToggleResult PulseCaptureSource::toggleMute(bool* nowMuted) {
     LoopLock lock(loop_);
     if (pa_context_get_state(context_) != PA_CONTEXT_READY) return ToggleResult::Failed;
     SourceQuery source{loop_};
@@ -171,6 +171,7 @@ PulseCaptureSource::ToggleResult PulseCaptureSource::toggleMute() {
     if (!runOperation(pa_context_set_source_mute_by_name(context_, sourceName_.c_str(), !source.muted, onSuccess, &set)))
         return ToggleResult::Failed;
     if (!set.success) return ToggleResult::SourceGone;
+    if (nowMuted) *nowMuted = !source.muted;
     return ToggleResult::Done;
 }
 

@@ -28,8 +28,9 @@ public:
     const std::string& sourceName() const { return sourceName_; }
     // False once the connection to the server is lost.
     bool connected() const;
-    // Reads the source's mute state and sets the opposite.
-    ToggleResult toggleMute();
+    // Reads the source's mute state and sets the opposite; on Done, `nowMuted` (when given) gets
+    // the state set.
+    ToggleResult toggleMute(bool* nowMuted = nullptr);
 
 private:
     PulseCaptureSource() = default;

@@ -2,6 +2,7 @@
 // temporary registry and documents folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -54,6 +55,19 @@ std::vector<std::string> profileWrites(int p) {
     std::snprintf(s[2], 16, "W%04X:42", 0x4F + 256 * p);
     std::snprintf(s[3], 16, "W%04X:1", 0x48 + p);
     return {s[0], s[1], s[2], s[3]};
+}
+
+// The read-back of a profile's blocks, in writing order, without the blocks at `refused`.
+std::vector<std::string> profileReads(int p, std::vector<unsigned> refused = {}) {
+    std::vector<std::string> out;
+    const unsigned blocks[4][2] = {{0x90u + 256 * p, 65}, {0xF1u + 256 * p, 6}, {0x4Fu + 256 * p, 42}, {0x48u + p, 1}};
+    for (const auto& b : blocks) {
+        if (std::find(refused.begin(), refused.end(), b[0]) != refused.end()) continue;
+        char s[16];
+        std::snprintf(s, sizeof s, "R%04X:%u", b[0], b[1]);
+        out.insert(out.end(), {s, "G"});
+    }
+    return out;
 }
 
 TMACROKEYINFO macro(const char* name, int actions) {
@@ -148,6 +162,10 @@ TEST_F(Apply, FirstApplyWithEverySlotChanged) {
     for (int p = 0; p < 5; ++p)
         for (const auto& s : profileWrites(p)) want.push_back(s);
     want.insert(want.end(), {"W0690:6", "W0043:1", "C06 01", "C01 01 00"});
+    // Then every block written is read back.
+    for (int p = 0; p < 5; ++p)
+        for (const auto& s : profileReads(p)) want.push_back(s);
+    want.insert(want.end(), {"R0690:6", "G", "R0043:1", "G"});
     EXPECT_EQ(signatures(test::readLines(logOf(0))), want);
 
     EXPECT_EQ(memory(0x10, 8), (Bytes{0x00, 0x00, 0x00, 0x00, 0x10, 0xF9, 0xE5, 0x40}));
@@ -219,6 +237,8 @@ TEST_F(Apply, ApplyWithNoneChangedWritesCurrentProfileTimeMacrosAndCommands) {
     // Saving the current profile back marks it changed, so it is written on every apply.
     for (const auto& s : profileWrites(0)) want.push_back(s);
     want.insert(want.end(), {"W0500:9", "W0043:1", "C06 01", "C01 01 00"});
+    for (const auto& s : profileReads(0)) want.push_back(s);
+    want.insert(want.end(), {"R0500:9", "G", "R0043:1", "G"});
     EXPECT_EQ(signatures(lines), want);
     EXPECT_EQ(memory(0x4F, 2), (Bytes{5, 3}));
     EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex, 3);
@@ -241,12 +261,63 @@ TEST_F(Apply, RefusedWritesAreCountedAndEveryLaterReportIsStillSent) {
     for (int p = 0; p < 5; ++p)
         for (const auto& s : profileWrites(p)) want.push_back(s);
     want.insert(want.end(), {"W0043:1", "C06 01", "C01 01 00"});
+    // The refused blocks are not read back: the mouse said it does not hold them.
+    for (int p = 0; p < 5; ++p)
+        for (const auto& s : profileReads(p, {0x0190, 0x03F1})) want.push_back(s);
+    want.insert(want.end(), {"R0043:1", "G"});
     EXPECT_EQ(signatures(test::readLines(logOf(0))), want);
+    EXPECT_EQ(r.verification, ApplyVerification::Verified);
     EXPECT_EQ(memory(0x190, 1), Bytes{0});  // refused
     EXPECT_EQ(memory(0x290, 1), Bytes{10});
     // Only the profiles the mouse fully took lose their changed mark.
     for (int p = 0; p < 5; ++p) EXPECT_EQ(dm->IsProfileChanged(p), p == 1 || p == 3) << p;
     EXPECT_EQ(events.back(), "monitor 0");
+}
+
+TEST_F(Apply, ReadBackNamesTheBlockTheMouseHoldsDifferentlyAndKeepsItsProfileChanged) {
+    // The mouse takes the CPI levels of Profile2 without storing them.
+    EmuServer::Options faulty;
+    faulty.ignoreWritesTo = {0x014F};
+    startMouseWith(faulty);
+    makeHid();
+    for (int i = 0; i < 5; ++i) dm->SetProfileChanged(i, true);
+
+    // Without the read-back nothing shows, and nothing is read after the last write.
+    ApplyResult unchecked = ApplyToDevice({*dm, *hid, {12, 3, 1}, desktop, false}, hooks);
+    EXPECT_EQ(unchecked.outcome, ApplyOutcome::Applied);
+    EXPECT_EQ(unchecked.verification, ApplyVerification::NotRun);
+    EXPECT_EQ(signatures(test::readLines(logOf(0))).back(), "C01 01 00");
+
+    for (int i = 0; i < 5; ++i) dm->SetProfileChanged(i, true);
+    const ApplyResult r = ApplyToDevice({*dm, *hid, {12, 3, 1}, desktop}, hooks);
+    EXPECT_EQ(r.outcome, ApplyOutcome::Mismatch);
+    EXPECT_EQ(r.verification, ApplyVerification::Differs);
+    ASSERT_EQ(r.mismatches.size(), 1u);
+    // Factory Profile2 has 5 levels; the mouse still holds zeros.
+    EXPECT_EQ(r.mismatches[0], "CPI levels of Profile2 (0x014F): byte 0 is 00 on the mouse, 05 was sent");
+    EXPECT_TRUE(r.failedReports.empty());
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(dm->IsProfileChanged(p), p == 1) << p;
+    // The mark is stored, so the next run's apply sends the profile again.
+    dm = makeDm();
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(dm->IsProfileChanged(p), p == 1) << p;
+    EXPECT_EQ(events.back(), "monitor 0");
+}
+
+TEST_F(Apply, RefusedReadIsNotVerifiedAndNoFailure) {
+    EmuServer::Options faulty;
+    faulty.refuseReadsFrom = {0x0190};
+    startMouseWith(faulty);
+    makeHid();
+    for (int i = 0; i < 5; ++i) dm->SetProfileChanged(i, true);
+    const ApplyResult r = ApplyToDevice({*dm, *hid, {12, 3, 1}, desktop}, hooks);
+    EXPECT_EQ(r.outcome, ApplyOutcome::Applied);
+    EXPECT_EQ(r.verification, ApplyVerification::NotVerified);
+    EXPECT_EQ(r.unverifiedReason, "buttons of Profile2 (0x0190): Broken pipe");
+    EXPECT_TRUE(r.mismatches.empty());
+    for (int p = 0; p < 5; ++p) EXPECT_FALSE(dm->IsProfileChanged(p)) << p;
+    // The reads stop at the refused one.
+    const auto log = signatures(test::readLines(logOf(0)));
+    EXPECT_EQ(log.back(), "R0190:65");
 }
 
 TEST_F(Apply, AbsentMouseSavesEverythingSendsNothing) {

@@ -114,10 +114,12 @@ protected:
         monitor.reset();
         mouse.reset();
     }
-    void startMouse(std::vector<std::uint16_t> refuseWritesTo = {}) {
+    // ignoreWritesTo: addresses whose writes the mouse takes without storing them.
+    void startMouse(std::vector<std::uint16_t> refuseWritesTo = {}, std::vector<std::uint16_t> ignoreWritesTo = {}) {
         std::filesystem::create_directories(home.emuFolder());
         EmuServer::Options eo;
         eo.refuseWritesTo = std::move(refuseWritesTo);
+        eo.ignoreWritesTo = std::move(ignoreWritesTo);
         eo.folder = home.emuFolder();
         eo.logFile = home.root() / "emu.log";
         mouse = std::make_unique<EmuServer>(eo);
@@ -137,6 +139,14 @@ protected:
         window->show();
         QApplication::processEvents();
         return *window;
+    }
+    // Waits until the window's device work (an apply, a restore's write) has ended.
+    void settle() { ASSERT_TRUE(runQtUntil([&] { return !window->applying(); })); }
+    // Applies as the Apply button does; true when the mouse took every report.
+    bool applied() {
+        window->BtnApply->click();
+        settle();
+        return window->lastApplyOk();
     }
     std::array<std::uint8_t, 5> light() {
         return mouse->withMouse([](EmuMouse& m) { return m.light(); });

@@ -103,7 +103,7 @@ TEST_F(MacroManagerPath, RecordedMacroAssignedWithOkReachesTheMouse) {
     // The Macro sub-menu lists the two macros after "Macro Manager".
     EXPECT_EQ(window->ButtonFunctionMenu->uiMenuEx1.Items().Items(10)->SubItems().Count(), 3);
 
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     // Slot 0 at 0x0500: A down (HID usage 4), 150 ms, A up, end record without loop.
     EXPECT_EQ(memory(0x0500, 12), (std::vector<int>{0x84, 0x04, 0x00, 0x06, 0x96, 0x00, 0x04, 0x04, 0x00,
                                                     0x07, 0x00, 0x00}));
@@ -128,7 +128,7 @@ TEST_F(MacroManagerPath, CancelAfterEditsIsCarriedByTheNextApply) {
     EXPECT_EQ(slot(3).FunctionType, 4);  // the slot keeps its macro
     EXPECT_EQ(slot(3).MacroKeyInfo.MacroListCount, 4);  // and follows its edits
 
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     // Button records: kind 1 + 128 for a press, then the button code (1 left, 2 right).
     EXPECT_EQ(memory(0x0500, 15), (std::vector<int>{0x81, 0x01, 0x00, 0x01, 0x01, 0x00, 0x81, 0x02, 0x00,
                                                     0x01, 0x02, 0x00, 0x07, 0x00, 0x00}));

@@ -113,5 +113,22 @@ TEST_F(OrnCfgProcess, ASecondStartEndsAtOnceWithoutAWindow) {
     EXPECT_EQ(cfg->waitExit(20s), 0);
 }
 
+// A broken registry store: OrnCfg shows its start-up error box; SIGTERM ends it at once.
+TEST_F(OrnCfgProcess, TerminateSignalEndsTheStartUpErrorBox) {
+    {
+        std::ofstream out(RegistryStore::defaultPath(), std::ios::binary | std::ios::trunc);
+        out << std::string(4096, 'x');
+    }
+    cfg = std::make_unique<test::ChildProcess>(std::vector<std::string>{bin("OrnCfg")});
+    // Still running: the box waits for an answer.
+    EXPECT_FALSE(cfg->waitExit(2s).has_value());
+    cfg->terminate();
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<int> code = cfg->waitExit(5s);
+    ASSERT_TRUE(code.has_value()) << "still running after SIGTERM";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(*code, 1);  // the start failed
+}
+
 }  // namespace
 }  // namespace orn

@@ -104,7 +104,7 @@ TEST_F(CfgWindowTest, PaletteClickSendsTheLightAtOnceAndStoresTheColour) {
 
 TEST_F(CfgWindowTest, ApplyWritesTheChangedProfileOnlyAndEveryStep) {
     open();
-    ASSERT_TRUE(window->ApplyToDevice());  // everything marked at first start goes out once
+    ASSERT_TRUE(applied());  // everything marked at first start goes out once
     const std::size_t mark = logLines().size();
     // The fourth level of Profile1 to 3200 on X (not linked).
     auto& row = window->DpiPage->Rows[3];
@@ -112,7 +112,7 @@ TEST_F(CfgWindowTest, ApplyWritesTheChangedProfileOnlyAndEveryStep) {
     row.TrackX->setValue(3200 / 50);
     EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CPIState[3].X, 3200);
     EXPECT_EQ(row.TxtXNum->text(), "3200");
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     const auto writes = writesSince(mark);
     EXPECT_TRUE(touchesProfile(writes, 0));
     for (int p = 1; p < 5; ++p) EXPECT_FALSE(touchesProfile(writes, p)) << p;
@@ -143,7 +143,7 @@ TEST_F(CfgWindowTest, CustomColourLeavesTheProfileUnmarkedPaletteColourMarksIt) 
     for (bool palette : {false, true}) {
         SCOPED_TRACE(palette ? "palette" : "custom colour");
         window->BtnProfile[0]->click();
-        ASSERT_TRUE(window->ApplyToDevice());
+        ASSERT_TRUE(applied());
         const std::size_t mark = logLines().size();
         if (palette) {
             window->LightPage->Palette[12]->click();
@@ -152,7 +152,7 @@ TEST_F(CfgWindowTest, CustomColourLeavesTheProfileUnmarkedPaletteColourMarksIt) 
             EXPECT_EQ(light()[0], 0xEF);  // sent to the mouse at once all the same
         }
         window->BtnProfile[1]->click();
-        ASSERT_TRUE(window->ApplyToDevice());
+        ASSERT_TRUE(applied());
         const auto writes = writesSince(mark);
         EXPECT_EQ(touchesProfile(writes, 0), palette);
         EXPECT_TRUE(touchesProfile(writes, 1));
@@ -164,6 +164,7 @@ TEST_F(CfgWindowTest, RestoreAllEndsOnProfile5) {
     window->BtnProfile[1]->click();
     DialogAnswer yes(ui::kDialogOK);
     window->BtnRestoreAll->click();
+    settle();
     EXPECT_EQ(yes.shown, 1);
     EXPECT_TRUE(yes.texts.contains("Reset All Profiles"));
     EXPECT_EQ(dm->FProfileIndex, 4);
@@ -180,11 +181,13 @@ TEST_F(CfgWindowTest, RestoreAnsweredWithCancelChangesNothing) {
     window->state().unsavedChanges = false;
     DialogAnswer no(ui::kDialogCancel);
     window->BtnRestor->click();
+    settle();
     EXPECT_EQ(no.shown, 1);
     EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CPIState[0].X, 5000);
     EXPECT_FALSE(window->state().unsavedChanges);
     DialogAnswer yes(ui::kDialogOK);
     window->BtnRestor->click();
+    settle();
     EXPECT_NE(dm->FCurrentProfileInfo.ConfigInfo.CPIState[0].X, 5000);
     EXPECT_TRUE(window->state().unsavedChanges);
 }
@@ -224,6 +227,7 @@ TEST_F(CfgWindowTest, OkWithTheMouseAbsentWarnsSavesAndStaysOpen) {
     mouse.reset();
     DialogAnswer a(ui::kDialogOK);
     window->BtnOK->click();
+    settle();
     EXPECT_EQ(a.shown, 1);
     EXPECT_TRUE(a.texts.contains("Please connect your mouse device before apply new settings!"));
     EXPECT_TRUE(window->isVisible());
@@ -238,6 +242,7 @@ TEST_F(CfgWindowTest, OkWithTheMouseAbsentWarnsSavesAndStaysOpen) {
 TEST_F(CfgWindowTest, OkWithTheMousePresentClosesOnceTheProgressEnded) {
     open();
     window->BtnOK->click();
+    settle();
     EXPECT_TRUE(window->Timer2->isActive());
     EXPECT_TRUE(window->ProgressBarTime->isVisible());
     for (int tick = 0; tick < 10; ++tick) {
@@ -264,6 +269,7 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
     const std::size_t mark = logLines().size();
     DialogAnswer a(ui::kDialogOK);
     window->BtnOK->click();
+    settle();
     EXPECT_EQ(a.shown, 1);
     EXPECT_TRUE(a.texts.contains("Not every setting reached the mouse.")) << a.texts.join("|").toStdString();
     EXPECT_TRUE(a.texts.contains("Failed reports: 1")) << a.texts.join("|").toStdString();
@@ -273,6 +279,29 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
     for (const auto& w : writesSince(mark)) active |= w.address == 0x0043;
     EXPECT_TRUE(active);
     EXPECT_EQ(memoryByte(0x0010), 0);  // the refused block left the memory as it was
+}
+
+// The read-back: a verified apply says so under the progress bar; a block the mouse holds
+// differently is a warning, OK keeps the window open and the profile goes again next time.
+TEST_F(CfgWindowTest, TheReadBackIsShownAndABlockHeldDifferentlyIsAWarning) {
+    open();
+    ASSERT_TRUE(window->ApplyToDevice());
+    auto* line = window->findChild<QLabel*>("LabelApplyState");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Applied and verified.");
+    EXPECT_FALSE(line->isHidden());
+
+    mouse.reset();
+    startMouse({}, {0x004F});  // the CPI levels of Profile1, the current profile
+    DialogAnswer a(ui::kDialogOK);
+    window->BtnOK->click();
+    EXPECT_EQ(a.shown, 1);
+    EXPECT_TRUE(a.texts.contains("The mouse holds different settings than were applied.")) << a.texts.join("|").toStdString();
+    EXPECT_TRUE(a.texts.contains("Blocks that differ: 1")) << a.texts.join("|").toStdString();
+    EXPECT_FALSE(window->Timer2->isActive());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(line->toolTip().toStdString(), "CPI levels of Profile1 (0x004F): byte 0 is 00 on the mouse, 05 was sent");
+    EXPECT_TRUE(dm->IsProfileChanged(0));
 }
 
 TEST_F(CfgWindowTest, DoubleClickSliderAppliesToTheDesktopAtOnce) {
@@ -474,7 +503,7 @@ void chooseInMenu(ui::TuiMenuEx& menu, int top, int sub) {
 
 TEST_F(CfgWindowTest, FunctionMenuOnTheMainPageSlots) {
     open();
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     // "Copy" under "Basic" for the fourth slot, then Apply.
     window->MainPage->BtnSet[3]->click();
     ASSERT_TRUE(window->uiMenuEx1->IsMenuOpen());
@@ -484,7 +513,7 @@ TEST_F(CfgWindowTest, FunctionMenuOnTheMainPageSlots) {
     EXPECT_FALSE(window->uiMenuEx1->IsMenuOpen());
     EXPECT_TRUE(window->state().unsavedChanges);
     EXPECT_EQ(window->MainPage->BtnSet[3]->text(), QStringLiteral("Copy"));
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     // Button block of Profile1 at 0x0090: the count, then 4 bytes per device slot; slot 3 is
     // combo code 0x0F, left Ctrl 0x01, the usage of C 0x06, no second key.
     EXPECT_EQ(memoryByte(0x0090), 10);

@@ -9,12 +9,16 @@ import subprocess
 import sys
 import time
 import unittest
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 import pyatspi  # noqa: E402
+
+# pyatspi calls the library's older names.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 BIN = os.environ.get("ORN_BIN", "")
 ROOT = os.environ.get("ORN_DESKTOP_ROOT", "")
@@ -60,6 +64,10 @@ def type_text(text):
 
 def click_at(x, y, button=1):
     subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)], check=True, timeout=10)
+
+
+def move_pointer(x, y):
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True, timeout=10)
 
 
 def click(acc, button=1):
@@ -173,6 +181,22 @@ class Program(Process):
     def no_window(self, name, timeout=10):
         wait_until(lambda: not any(w is not None and w.name == name and showing(w) for w in self.app),
                    timeout, 0.05, "window %r to close" % name)
+
+
+def close_dialogs(program, keep):
+    """Closes what a failed test left open: every showing window but `keep`, by its Cancel button
+    (or CANCEL), else by Escape."""
+    for _ in range(5):
+        open_ = [w for w in program.windows() if showing(w) and w.name != keep]
+        if not open_:
+            return
+        w = open_[-1]
+        cancel = find_all(w, predicate=lambda a: a.name.lower() == "cancel" and actions(a))
+        if cancel:
+            do_action(cancel[0])
+        else:
+            key("Escape")
+        time.sleep(0.3)
 
 
 # ---- the accessible tree
@@ -317,12 +341,13 @@ def walk(window, title=None):
         if not state(a, pyatspi.STATE_ENABLED):
             extra.append("disabled")
         print("   %-22s %r%s" % (role, name, " [%s]" % ", ".join(extra) if extra else ""))
-        if not name.strip():
+        said = " ".join(name.split()).lower()  # what a listener tells apart
+        if not said:
             problems.append("unnamed %s" % role)
-        elif name in seen:
-            problems.append("%r named twice (%s, %s)" % (name, seen[name], role))
+        elif said in seen:
+            problems.append("%r named twice (%s, %s)" % (name, seen[said], role))
         else:
-            seen[name] = role
+            seen[said] = role
     return problems
 
 
@@ -355,4 +380,5 @@ def main():
     """Runs the test file's tests verbosely; the exit status tells ctest the outcome."""
     if not BIN:
         sys.exit("run through run-desktop-test (ORN_BIN is not set)")
+    sys.warnoptions.append("ignore::DeprecationWarning")  # else the runner shows them again
     unittest.main(verbosity=2)

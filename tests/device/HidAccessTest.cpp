@@ -86,6 +86,27 @@ TEST_F(HidAccess, HardwareIdFilter) {
     EXPECT_TRUE(other.IsDeviceExist(*param({}, ours)));  // an explicit ID overrides the list
 }
 
+// The format reads id1 to id101; more ids are told on stderr, not read.
+TEST_F(HidAccess, DeviceListStopsAtItsHundredAndFirstKeyWithAWarning) {
+    for (const int count : {101, 150}) {
+        {
+            std::ofstream ini(configIni);
+            ini << "[IncludeHIDDeviceList]\n";
+            for (int i = 1; i <= count; ++i) ini << "id" << i << "=HID\\VID_1209&PID_" << i << "\n";
+        }
+        ::testing::internal::CaptureStderr();
+        TuiHIDData& h = makeHid();
+        const std::string warned = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(h.GetHIDDeviceList().size(), 101u) << count;
+        EXPECT_EQ(h.GetHIDDeviceList().back(), "HID\\VID_1209&PID_101");
+        if (count == 101) {
+            EXPECT_EQ(warned, "");
+        } else {
+            EXPECT_NE(warned.find("49 more ids after id101"), std::string::npos) << warned;
+        }
+    }
+}
+
 TEST_F(HidAccess, TooLongReportIsSkipped) {
     startMouse();
     TuiHIDData& h = makeHid();

@@ -204,7 +204,7 @@ public:
         for (int c : accepted_) {
             std::uint8_t req[16];
             if (::recv(c, req, sizeof req, MSG_DONTWAIT) <= 0 || req[0] != emuwire::kInfo) continue;
-            std::vector<std::uint8_t> reply{emuwire::kInfo + 0x20, 0x09, 0x12, 0x02, 0x00, 0x00};
+            std::vector<std::uint8_t> reply{emuwire::kInfo + 0x20, req[1], req[2], req[3], req[4], 0x09, 0x12, 0x02, 0x00, 0x00};
             const auto d = EmuMouse::reportDescriptor();
             reply.insert(reply.end(), d.begin(), d.end());
             ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
 #include "common/storage/RegistryStore.h"
@@ -93,6 +96,8 @@ TEST_F(OrnctlDevice, DevicesApplyAllAndSwitch) {
     EXPECT_NE(a.out.find("GET " + mouse.socketPath().string() + ": 02 03 43 00 01 00 FA FA (+8 zero bytes)\n"),
               std::string::npos);
     for (int p = 0; p < 5; ++p) EXPECT_EQ(at(0x90 + 256 * p), 10) << p;  // every profile written
+    EXPECT_NE(a.out.find("Applied to the mouse; active profile: Profile1\nVerified: the mouse holds every block as sent.\n"),
+              std::string::npos) << a.out;
 
     const CmdResult s = run("switch 3");
     ASSERT_EQ(s.code, 0) << s.err;
@@ -131,9 +136,43 @@ TEST_F(OrnctlDevice, ApplyNamesTheReportTheMouseRefusesAndSendsTheRest) {
     ASSERT_GE(refused, 0);
     for (unsigned later : {0x01F1u, 0x014Fu, 0x0049u, 0x0490u, 0x04Cu, 0x0043u})
         EXPECT_GT(firstWriteTo(log, later), refused) << std::hex << later;
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2].substr(0, 12), "SET 02 06 01");
-    EXPECT_EQ(log.back().substr(0, 15), "SET 02 01 01 00");
+    // The update ends with command 6 and command 1; only the read-back follows.
+    const auto end = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("SET 02 06 01"); });
+    ASSERT_NE(end, log.end());
+    ASSERT_NE(end + 1, log.end());
+    EXPECT_EQ(end[1].substr(0, 15), "SET 02 01 01 00");
+    for (auto l = end + 2; l != log.end(); ++l) EXPECT_TRUE(l->starts_with("SET 02 03") || l->starts_with("GET")) << *l;
+}
+
+TEST_F(OrnctlDevice, ApplyNamesTheBlockTheMouseHoldsDifferently) {
+    EmuServer::Options faulty;
+    faulty.ignoreWritesTo = {0x014F};  // the CPI levels of Profile2
+    startMouseWith(faulty);
+    const CmdResult a = run("apply --all");
+    EXPECT_EQ(a.code, 1);
+    EXPECT_EQ(a.out.find("Applied to the mouse"), std::string::npos) << a.out;
+    EXPECT_EQ(a.err,
+              "Applied, but the mouse holds 1 block differently from what was sent (its profile stays marked changed):\n"
+              "  CPI levels of Profile2 (0x014F): byte 0 is 00 on the mouse, 05 was sent\n");
+    RegistryStore store(dir / "config" / "orn" / "registry.sqlite3");
+    EXPECT_EQ(store.readBinary("software\\OrnTZ740gmmouse", "ProfileChanged.pfd"),
+              (std::vector<std::uint8_t>{0, 1, 0, 0, 0}));
+    // Without the read-back the same apply says nothing of it.
+    const CmdResult unchecked = run("apply --no-verify");
+    EXPECT_EQ(unchecked.code, 0) << unchecked.err;
+    EXPECT_TRUE(unchecked.out.ends_with("Applied to the mouse; active profile: Profile1\n")) << unchecked.out;
+}
+
+TEST_F(OrnctlDevice, ApplyWhoseReadIsRefusedIsNotVerifiedAndNoFailure) {
+    EmuServer::Options faulty;
+    faulty.refuseReadsFrom = {0x00F1};  // the light of Profile1
+    startMouseWith(faulty);
+    const CmdResult a = run("apply");
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_TRUE(a.out.ends_with(
+              "Applied to the mouse; active profile: Profile1\n"
+              "Not verified: the mouse did not answer the read of light of Profile1 (0x00F1): Broken pipe\n"))
+        << a.out;
 }
 
 TEST_F(OrnctlDevice, SwitchReportsARefusedWrite) {
@@ -148,6 +187,72 @@ TEST_F(OrnctlDevice, SwitchReportsARefusedWrite) {
         EXPECT_EQ(m.profileCommands().back(), (std::array<Byte, 2>{1, 3}));  // still told
         return 0;
     });
+}
+
+TEST_F(OrnctlDevice, VerifyComparesWithoutWritingAndReadGivesAProfileFileImportTakes) {
+    EmuServer::Options faulty;
+    faulty.ignoreWritesTo = {0x014F};  // the CPI levels of Profile2
+    startMouseWith(faulty);
+    ASSERT_EQ(run("apply --all").code, 1);
+    const std::size_t logged = test::readLines(logOf(0)).size();
+
+    const CmdResult all = run("verify");
+    EXPECT_EQ(all.code, 1);
+    EXPECT_EQ(all.out,
+              "The mouse holds 1 block differently from what is stored:\n"
+              "  CPI levels of Profile2 (0x014F): byte 0 is 00 on the mouse, 05 is stored\n");
+    const CmdResult one = run("verify 1");
+    EXPECT_EQ(one.code, 0) << one.out << one.err;
+    EXPECT_EQ(one.out, "The mouse holds what is stored: Profile1 and the macros in use (4 blocks).\n");
+    const CmdResult json = run("verify 2 --json");
+    EXPECT_EQ(json.code, 1);
+    const auto j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["agree"], false);
+    EXPECT_EQ(j["differing"][0]["block"], "CPI levels of Profile2 (0x014F)");
+    EXPECT_EQ(j["differing"][0]["stored"], 5);
+    EXPECT_EQ(j["differing"][0]["profile"], 2);
+    // Nothing was written: the log holds read commands and answers only.
+    const auto log = test::readLines(logOf(0));
+    for (std::size_t i = logged; i < log.size(); ++i)
+        EXPECT_TRUE(log[i].starts_with("SET 02 03") || log[i].starts_with("GET")) << log[i];
+
+    // Profile1 as the mouse holds it, into a file that import takes.
+    const std::string file = (dir / "p1.gpf").string();
+    const CmdResult r = run("read 1 " + file);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Read Profile1 from the mouse into " + file + " (120928 bytes)\n")) << r.out;
+    EXPECT_NE(r.out.find("From the stored Profile1 (the mouse does not hold them):\n  the profile header\n"),
+              std::string::npos) << r.out;
+    EXPECT_EQ(std::filesystem::file_size(file), 120928u);
+    EXPECT_EQ(run("import " + file).code, 0);
+    EXPECT_EQ(run("read 6 " + file).code, 2);
+}
+
+TEST_F(OrnctlDevice, JsonOutputOfDevicesAndApply) {
+    const auto none = nlohmann::json::parse(run("devices --json").out);
+    EXPECT_EQ(none["version"], 1);
+    EXPECT_TRUE(none["devices"].empty());
+    const CmdResult absent = run("apply --json");
+    EXPECT_EQ(absent.code, 1);
+    EXPECT_EQ(nlohmann::json::parse(absent.out)["outcome"], "mouse_absent");
+
+    EmuServer& mouse = startMouse();
+    const auto d = nlohmann::json::parse(run("devices --json").out);
+    ASSERT_EQ(d["devices"].size(), 1u);
+    EXPECT_EQ(d["devices"][0]["path"], mouse.socketPath().string());
+    EXPECT_EQ(d["devices"][0]["opens"], true);
+    EXPECT_EQ(d["devices"][0]["hardware_ids"][0], "HID\\VID_1209&PID_0001&MI_00");
+    // The trace goes to the error stream, so the output stays one object.
+    const CmdResult a = run("apply --all --json --trace");
+    ASSERT_EQ(a.code, 0) << a.err;
+    const auto j = nlohmann::json::parse(a.out);
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["outcome"], "applied");
+    EXPECT_EQ(j["verification"], "verified");
+    EXPECT_EQ(j["active_profile"], 1);
+    EXPECT_TRUE(j["failed_reports"].empty());
+    EXPECT_NE(a.err.find("SET "), std::string::npos);
 }
 
 // Restored profiles are saved with their marks; the next run's apply writes all five, and the

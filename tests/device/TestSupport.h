@@ -89,8 +89,12 @@ protected:
     EmuServer& startMouse(std::vector<std::uint16_t> refuse, std::vector<std::uint8_t> descriptor) {
         EmuServer::Options o;
         o.reportDescriptor = std::move(descriptor);
-        o.folder = emuFolder;
         o.refuseWritesTo = std::move(refuse);
+        return startMouseWith(std::move(o));
+    }
+    // Any other faults of the mouse (ignored writes, refused reads); folder and log are filled in.
+    EmuServer& startMouseWith(EmuServer::Options o) {
+        o.folder = emuFolder;
         o.logFile = logOf(servers.size());
         servers.push_back(std::make_unique<EmuServer>(o));
         servers.back()->start();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace orn {
@@ -72,8 +73,8 @@ TEST_F(Endpoint, PostsArriveInOrderAndSendsReturnTheHandlersResult) {
                        [](LocalEndpoint&, const WindowMessage& m) { return m.wParam + 100; });
     const auto to = findWindow("", "ORN_CONFIG_EX", rt.folder());
     ASSERT_TRUE(to);
-    EXPECT_EQ(mon.send(*to, {kMsgMouseProfileSwitched, 4, 0}), 104);
-    EXPECT_EQ(sendMessage(*to, {kMsgMouseProfileSwitched, 2, 0}), 102);
+    EXPECT_EQ(mon.send(*to, {kMsgMouseProfileSwitched, 4, 0}, 10000), 104);
+    EXPECT_EQ(sendMessage(*to, {kMsgMouseProfileSwitched, 2, 0}, 10000), 102);
 }
 
 // The monitor sends 0x1B80; the configuration window's handler sends 0x1B7B back before it
@@ -93,13 +94,13 @@ TEST_F(Endpoint, NestedSendBackDuringASendCompletes) {
     ServedEndpoint cfg(options("TOrnCfgMain", "ORN_CONFIG_EX"), [&](LocalEndpoint& self, const WindowMessage& m) {
         note("cfg begin " + std::to_string(m.wParam));
         const auto monitor = findWindow("TOrnMonMain", "", folder);
-        const auto back = monitor ? self.send(*monitor, {kMsgProfilesChanged, 1, m.wParam}) : std::nullopt;
+        const auto back = monitor ? self.send(*monitor, {kMsgProfilesChanged, 1, m.wParam}, 10000) : std::nullopt;
         note("cfg end " + std::to_string(back.value_or(-1)));
         return std::int64_t{42};
     });
     const auto to = findWindow("TOrnCfgMain", "", rt.folder());
     ASSERT_TRUE(to);
-    EXPECT_EQ(mon.send(*to, {kMsgMouseProfileSwitched, 3, 0}), 42);
+    EXPECT_EQ(mon.send(*to, {kMsgMouseProfileSwitched, 3, 0}, 10000), 42);
     EXPECT_EQ(order, (std::vector<std::string>{"cfg begin 3", "mon 7035 3", "cfg end 7"}));
 }
 
@@ -114,10 +115,10 @@ TEST_F(Endpoint, PostsDuringASendWaitForTheLoop) {
     ServedEndpoint cfg(options("TOrnCfgMain", ""), [&](LocalEndpoint& self, const WindowMessage&) {
         const auto monitor = findWindow("TOrnMonMain", "", folder);
         postMessage(*monitor, {kMsgCloseConfig, 0, 0});
-        self.send(*monitor, {kMsgProfilesChanged, 1, 0});
+        self.send(*monitor, {kMsgProfilesChanged, 1, 0}, 10000);
         return std::int64_t{1};
     });
-    ASSERT_EQ(mon.send(*findWindow("TOrnCfgMain", "", rt.folder()), {kMsgMouseProfileSwitched, 0, 0}), 1);
+    ASSERT_EQ(mon.send(*findWindow("TOrnCfgMain", "", rt.folder()), {kMsgMouseProfileSwitched, 0, 0}, 10000), 1);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{kMsgProfilesChanged}));
     pollfd p{mon.fd(), POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 0), 1);  // the loop is woken for the held post
@@ -144,6 +145,39 @@ TEST_F(Endpoint, SendToAPeerThatEndsWithoutAnsweringFails) {
     peer.join();
     EXPECT_EQ(sendMessage(WindowAddress{rt.folder() / "nobody.class"}, {kMsgMouseProfileSwitched, 0, 0}),
               std::nullopt);
+}
+
+// A stopped peer (its socket takes the message, nobody reads it) holds the sender for the bound
+// only; the message stays queued and is read once the peer runs again.
+TEST_F(Endpoint, SendToAPeerThatDoesNotAnswerIsDroppedAfterTheBoundAndStaysQueued) {
+    WarningLog warnings;
+    auto o = options("TOrnMonMain", "");
+    o.warn = warnings.sink();
+    LocalEndpoint mon(o, {});
+    const auto path = classSocketPath(rt.folder(), "TOrnCfgMain");
+    UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener.get(), 4), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(mon.send(WindowAddress{path}, {kMsgMouseProfileSwitched, 3, 0}), std::nullopt);
+    EXPECT_EQ(sendMessage(WindowAddress{path}, {kMsgLanguageChanged, 1, 0}), std::nullopt);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(2 * kSendBoundMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(2 * kSendBoundMs + 400));
+    const auto lines = warnings.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("0x1B80"), std::string::npos) << lines[0];
+
+    for (std::uint32_t expected : {kMsgMouseProfileSwitched, kMsgLanguageChanged}) {
+        UniqueFd c(::accept(listener.get(), nullptr, nullptr));
+        const ReceivedPacket r = receiveFrame(c.get());
+        ASSERT_EQ(r.status, ReceivedPacket::Status::Frame);
+        EXPECT_EQ(r.frame->message, expected);
+    }
 }
 
 class RawPeer {

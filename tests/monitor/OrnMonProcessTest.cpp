@@ -69,7 +69,7 @@ TEST_F(OrnMonProcess, MuteButtonAndProfileButtonOfTheEmulatedMouse) {
                                  if (m.message != kMsgMouseProfileSwitched) return 0;
                                  received = static_cast<int>(m.wParam);
                                  const auto mon = findWindow(kMonitorClass, "", folder);
-                                 answer = mon ? self.send(*mon, {kMsgProfilesChanged, 1, m.wParam}).value_or(-1) : -2;
+                                 answer = mon ? self.send(*mon, {kMsgProfilesChanged, 1, m.wParam}, 10000).value_or(-1) : -2;
                                  ++exchanges;
                                  return 0;
                              });

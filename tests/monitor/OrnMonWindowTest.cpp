@@ -110,7 +110,7 @@ TEST_F(OrnMonWindow, ProfileChangeReachesTheConfigurationWindowAndItsAnswerComes
                                  if (m.message != kMsgMouseProfileSwitched) return 0;
                                  received = static_cast<int>(m.wParam);
                                  const auto mon = findWindow(kMonitorClass, "", folder);
-                                 answer = mon ? self.send(*mon, {kMsgProfilesChanged, 1, m.wParam}).value_or(-1) : -2;
+                                 answer = mon ? self.send(*mon, {kMsgProfilesChanged, 1, m.wParam}, 10000).value_or(-1) : -2;
                                  return 5;
                              });
     mouse->switchProfile(3);
@@ -135,7 +135,7 @@ TEST_F(OrnMonWindow, ProfilesChangedReloadsFromTheRegistry) {
     }
     std::optional<std::int64_t> result;
     std::thread sender([&] {
-        result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgProfilesChanged, 1, 2});
+        result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgProfilesChanged, 1, 2}, 10000);
     });
     test::runQtUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
     sender.join();
@@ -157,7 +157,7 @@ TEST_F(OrnMonWindow, LanguageChangeRetranslatesTheTrayAndKeepsTheCurrentProfile)
         cfg.SaveBackAllProfileSettingInfo();
     }
     std::optional<std::int64_t> result;
-    std::thread sender([&] { result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgLanguageChanged, 1, 0}); });
+    std::thread sender([&] { result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgLanguageChanged, 1, 0}, 10000); });
     test::runQtUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
     sender.join();
     EXPECT_EQ(window->Config1->text(), QString::fromUtf8("设置"));
@@ -174,7 +174,7 @@ TEST_F(OrnMonWindow, ProfilesChangedWritesProfileIdOnlyForASlot) {
     for (std::int64_t lParam : {std::int64_t{-1}, std::int64_t{5}, std::int64_t{4294967297}, std::int64_t{3}}) {
         std::optional<std::int64_t> result;
         std::thread sender([&] {
-            result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgProfilesChanged, 1, lParam});
+            result = sendMessage(*findWindow(kMonitorClass, ""), {kMsgProfilesChanged, 1, lParam}, 10000);
         });
         test::runQtUntil([&] { return result.has_value(); }, std::chrono::seconds(10));
         sender.join();

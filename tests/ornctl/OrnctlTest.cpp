@@ -1,6 +1,14 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include <algorithm>
 #include <cstring>
@@ -35,20 +43,33 @@ class OrnctlTest : public ::testing::Test {
 protected:
     fs::path home;
 
+    fs::path outputs;  // the command's output files, outside the home
+
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "orn-ornctl-XXXXXX").string();
         home = ::mkdtemp(tmpl.data());
+        outputs = home / ".outputs";
+        fs::create_directory(outputs);
+        fs::permissions(outputs, fs::perms::all);
     }
-    void TearDown() override { fs::remove_all(home); }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(home, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(home, ec);
+    }
 
     fs::path db() const { return home / ".config" / "orn" / "registry.sqlite3"; }
 
-    RunResult run(std::vector<std::string> args) {
+    // `asUser`: the user id to run as (the test runs as root), for a home that user cannot write.
+    RunResult run(std::vector<std::string> args, std::optional<uid_t> asUser = std::nullopt) {
         RunResult r;
-        const fs::path out = home / ".out", err = home / ".err";
+        const fs::path out = outputs / ".out", err = outputs / ".err";
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(127);
+            if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0))
+                ::_exit(126);
             const std::string h = "HOME=" + home.string(), c = "XDG_CONFIG_HOME=" + (home / ".config").string(),
                               d = "XDG_DOCUMENTS_DIR=" + (home / "Documents").string(),
                               rt = "XDG_RUNTIME_DIR=" + home.string(), lang = "LANG=C.UTF-8";
@@ -60,8 +81,17 @@ protected:
             ::execve(ORNCTL_PATH, argv.data(), envp);
             ::_exit(127);
         }
+        // A command that hangs (a FIFO read for ever) is a failure, not a hung test.
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = slurp(out);
         r.err = slurp(err);
@@ -94,7 +124,7 @@ TEST_F(OrnctlTest, ExportOfAFreshHomeIsTheSecondFactoryProfile) {
     EXPECT_TRUE(fs::is_directory(home / "Documents" / "Profile" / "Profile1_Macros"));
 }
 
-TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignVersionChangesNothing) {
+TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignOrShortFileChangesNothing) {
     ASSERT_EQ(run({"export", "2", file("p2.gpf")}).code, 0);
     ASSERT_EQ(run({"switch", "4"}).code, 0);
     const RunResult imp = run({"import", file("p2.gpf")});
@@ -104,22 +134,35 @@ TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignVersionChan
     ASSERT_EQ(run({"reg", "get", "HKEY_CURRENT_USER\\software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4")}).code, 0);
     EXPECT_EQ(readWholeFile(file("reg4")), readWholeFile(file("p2.gpf")));
 
-    // 04 01 00 00: another version. Exit 3, the message, nothing changed.
+    // Refused files: exit 3, the message, nothing changed.
     std::vector<std::uint8_t> other = readWholeFile(file("p2.gpf"));
-    other[0] = 0x04;
+    other[0] = 0x04;  // 04 01 00 00: another version
     other[10] = 0xEE;
-    {
-        std::ofstream(file("other.gpf"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    std::vector<std::uint8_t> cut = readWholeFile(file("p2.gpf"));
+    cut[10] = 0xEE;
+    cut.resize(cut.size() - 1);  // the right version, one byte short of a profile
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    } refused[] = {
+        {"other.gpf", other, "Gaming Mouse Profile Version Incorrect!"},
+        {"four.gpf", {0x03, 0x01, 0x00, 0x00}, "shorter than a profile"},
+        {"cut.gpf", cut, "shorter than a profile"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        std::ofstream(file(r.name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size()));
+        const RunResult listBefore = run({"reg", "list"});
+        const RunResult bad = run({"import", file(r.name)});
+        EXPECT_EQ(bad.code, 3);
+        EXPECT_NE(bad.err.find(r.message), std::string::npos) << bad.err;
+        expectOneErrorLine(bad);
+        ASSERT_EQ(run({"reg", "get", "software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4b")}).code, 0);
+        EXPECT_EQ(readWholeFile(file("reg4b")), readWholeFile(file("p2.gpf")));
+        EXPECT_EQ(run({"reg", "list"}).out, listBefore.out);
     }
-    const RunResult listBefore = run({"reg", "list"});
-    const RunResult bad = run({"import", file("other.gpf")});
-    EXPECT_EQ(bad.code, 3);
-    EXPECT_NE(bad.err.find("Gaming Mouse Profile Version Incorrect!"), std::string::npos) << bad.err;
-    expectOneErrorLine(bad);
-    ASSERT_EQ(run({"reg", "get", "software\\OrnTZ740gmmouse", "Profile4.gpf", file("reg4b")}).code, 0);
-    EXPECT_EQ(readWholeFile(file("reg4b")), readWholeFile(file("p2.gpf")));
-    EXPECT_EQ(run({"reg", "list"}).out, listBefore.out);
 }
 
 TEST_F(OrnctlTest, SwitchRecordsTheCurrentProfileAndProfileId) {
@@ -152,6 +195,34 @@ TEST_F(OrnctlTest, RestoreBringsBackTheFactoryProfileAndSavesEveryProfile) {
     for (int n = 1; n <= 5; ++n)
         EXPECT_TRUE(fs::exists(home / "Documents" / "Profile" / ("Profile" + std::to_string(n) + ".gpf")));
     EXPECT_EQ(run({"restore", "all"}).code, 0);
+}
+
+// Scripts get one JSON object that starts with the version; the human text stays as it was.
+TEST_F(OrnctlTest, JsonOutputOfShowAndMacros) {
+    const RunResult show = run({"show", "3", "--json"});
+    ASSERT_EQ(show.code, 0) << show.err;
+    EXPECT_EQ(std::count(show.out.begin(), show.out.end(), '\n'), 1);
+    const auto p = nlohmann::ordered_json::parse(show.out);
+    EXPECT_EQ(p.begin().key(), "version");
+    EXPECT_EQ(p["version"], 1);
+    EXPECT_EQ(p["profile"], 3);
+    EXPECT_EQ(p["current"], false);
+    EXPECT_TRUE(std::any_of(p["buttons"].begin(), p["buttons"].end(),
+                            [](const auto& b) { return b["text"] == "Fire key... (3 x left button, 1 ms)"; }));
+    EXPECT_EQ(p["buttons"][0]["device_code"], 1);
+    EXPECT_EQ(p["light"]["b"], 255);
+    EXPECT_EQ(p["report_rate"], 500);
+    EXPECT_EQ(p["cpi_levels"].size(), 5u);
+    EXPECT_EQ(run({"show", "3"}).out.find('{'), std::string::npos);
+
+    const RunResult macros = run({"macros", "list", "--json"});
+    ASSERT_EQ(macros.code, 0) << macros.err;
+    const auto m = nlohmann::json::parse(macros.out);
+    EXPECT_EQ(m["version"], 1);
+    EXPECT_EQ(m["sets"][0]["name"], "DefaultMacroSet");
+    EXPECT_EQ(m["sets"][0]["current"], true);
+    EXPECT_EQ(m["sets"][0]["macros"][1]["name"], "Macro2");
+    EXPECT_EQ(run({"show", "--json", "--frobnicate"}).code, 2);
 }
 
 TEST_F(OrnctlTest, UsageErrorsExitWithTwo) {
@@ -202,6 +273,126 @@ TEST_F(OrnctlTest, OtherFailuresExitWithOneAndACorruptStoreIsLeftAlone) {
     expectOneErrorLine(r);
     EXPECT_NE(r.err.find(db().string()), std::string::npos) << r.err;
     EXPECT_EQ(slurp(db()), garbage);
+}
+
+// Each reason a profile file cannot be read is named, and a FIFO is not waited on.
+TEST_F(OrnctlTest, ImportNamesWhyAFileCannotBeRead) {
+    ASSERT_EQ(::mkfifo(file("pipe.gpf").c_str(), 0600), 0);
+    fs::create_directory(home / "folder.gpf");
+    fs::create_symlink("/dev/zero", home / "zero.gpf");
+    std::ofstream(home / "locked.gpf") << "x";
+    fs::permissions(home / "locked.gpf", fs::perms::none);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"pipe.gpf", "is a FIFO (named pipe), not a regular file"},
+                 {"folder.gpf", "is a folder, not a regular file"},
+                 {"zero.gpf", "is a device, not a regular file"},
+                 {"nope.gpf", "No such file or directory"},
+                 {"locked.gpf", "Permission denied"}};
+    for (const auto& c : cases) {
+        if (::geteuid() == 0 && std::string(c.name) == "locked.gpf") continue;  // root reads it all the same
+        const RunResult r = run({"import", file(c.name)});
+        EXPECT_EQ(r.code, 1) << c.name;
+        expectOneErrorLine(r);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
+    }
+}
+
+// A FIFO in place of the macro database or the registry database would hold a read for ever: it is
+// refused at once, with the file named.
+TEST_F(OrnctlTest, AFifoInPlaceOfAStoredFileIsRefusedAtOnce) {
+    ASSERT_EQ(run({"macros", "list"}).code, 0);  // makes the folders, the store and the database
+    const fs::path macroDb = home / "Documents" / "Profile" / "MacroDB" / "MacroSet.MSDB";
+    ASSERT_TRUE(fs::remove(macroDb));
+    ASSERT_EQ(::mkfifo(macroDb.c_str(), 0600), 0);
+    auto start = std::chrono::steady_clock::now();
+    RunResult r = run({"macros", "list"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(r.code, 1);
+    expectOneErrorLine(r);
+    EXPECT_NE(r.err.find("MacroSet.MSDB\" is a FIFO (named pipe), not a regular file"), std::string::npos) << r.err;
+
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db().string() + suffix);
+    ASSERT_EQ(::mkfifo(db().c_str(), 0600), 0);
+    start = std::chrono::steady_clock::now();
+    r = run({"show"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(r.code, 1);
+    expectOneErrorLine(r);
+    EXPECT_NE(r.err.find("registry.sqlite3\" is a FIFO (named pipe), not a regular file"), std::string::npos) << r.err;
+}
+
+// A home the user may only read: the commands that only read still work, from a store opened
+// read-only that they leave as it was; a command that writes says why it cannot.
+TEST_F(OrnctlTest, AReadOnlyHomeServesTheCommandsThatOnlyRead) {
+    ASSERT_EQ(run({"show"}).code, 0);
+    ASSERT_EQ(run({"macros", "list"}).code, 0);
+    const std::string before = slurp(db());
+    std::optional<uid_t> user;
+    if (::geteuid() == 0) user = 65534;  // root writes anywhere: the commands run as nobody
+    std::vector<fs::path> all{home};
+    for (const auto& e : fs::recursive_directory_iterator(home))
+        if (e.path() != outputs && e.path().parent_path() != outputs) all.push_back(e.path());
+    for (const fs::path& p : all) {
+        if (user) {
+            ASSERT_EQ(::lchown(p.c_str(), *user, *user), 0) << p;
+        }
+        if (!fs::is_symlink(p))
+            fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+    }
+    const std::string exported = (outputs / "p1.gpf").string();
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"show"}, {"show", "3"}, {"reg", "list"}, {"macros", "list"}, {"export", "1", exported}}) {
+        const RunResult r = run(args, user);
+        EXPECT_EQ(r.code, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    EXPECT_EQ(fs::file_size(exported), 120928u);
+    const RunResult write = run({"switch", "2"}, user);
+    EXPECT_EQ(write.code, 1);
+    expectOneErrorLine(write);
+    EXPECT_NE(write.err.find("readonly"), std::string::npos) << write.err;
+    EXPECT_EQ(slurp(db()), before);
+TEST_F(OrnctlTest, NoticesAndAutomaticProfileRules) {
+    EXPECT_EQ(run({"notices"}).out, "On-screen notices: on\n");
+    ASSERT_EQ(run({"notices", "off"}).code, 0);
+    EXPECT_EQ(run({"notices"}).out, "On-screen notices: off\n");
+
+    // The test's environment has no display: the list says so.
+    EXPECT_EQ(run({"auto", "list"}).out,
+              "Automatic profiles: on\nNo rules.\nNo focus source: neither an X11 display nor KWin is there.\n");
+    ASSERT_EQ(run({"auto", "add", "firefox", "3"}).code, 0);
+    ASSERT_EQ(run({"auto", "add", "Steam Game", "5"}).code, 0);
+    ASSERT_EQ(run({"auto", "add", "FireFox", "2"}).code, 0);
+    ASSERT_EQ(run({"auto", "off"}).code, 0);
+    EXPECT_EQ(run({"auto", "list"}).out,
+              "Automatic profiles: off\n  firefox -> Profile2\n  Steam Game -> Profile5\n"
+              "No focus source: neither an X11 display nor KWin is there.\n");
+    ASSERT_EQ(run({"auto", "remove", "steam game"}).code, 0);
+    const RunResult gone = run({"auto", "remove", "steam game"});
+    EXPECT_EQ(gone.code, 1);
+    expectOneErrorLine(gone);
+
+    struct Bad {
+        std::vector<std::string> args;
+    };
+    for (const Bad& b : {Bad{{"auto", "add", "gimp", "6"}}, Bad{{"auto", "add", "", "1"}},
+                         Bad{{"auto", "add", "gimp"}}, Bad{{"notices", "maybe"}}, Bad{{"auto", "on", "x"}}}) {
+        const RunResult r = run(b.args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        expectOneErrorLine(r);
+    }
+
+    // Values of their own under the profile key, beside the profile records.
+    RegistryStore s(db());
+    const std::string key = "software\\OrnTZ740gmmouse";
+    EXPECT_EQ(s.readDword(key, "ShowNotices"), 0u);
+    EXPECT_EQ(s.readDword(key, "AutoProfile"), 0u);
+    const std::string rules = "1\tfirefox\n";
+    EXPECT_EQ(s.readBinary(key, "AutoProfileRules"), std::vector<std::uint8_t>(rules.begin(), rules.end()));
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "common/storage/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
 
 #include "common/storage/ConfigOptions.h"
 
@@ -65,6 +71,22 @@ TEST(IniFile, MissingValuesTakeTheManagersDefaults) {
 TEST(IniFile, MissingFileIsEmpty) {
     const IniFile ini = IniFile::load("/nonexistent/orn/config.ini");
     EXPECT_FALSE(ini.hasSection("options"));
+}
+
+// A FIFO would hold a plain read for ever; like a folder, it reads as an empty file, told on stderr.
+TEST(IniFile, AFifoOrAFolderInPlaceOfTheFileIsToldAndReadsEmpty) {
+    std::string t = (std::filesystem::temp_directory_path() / "orn-ini-XXXXXX").string();
+    const std::filesystem::path dir = ::mkdtemp(t.data());
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.ini");
+    for (const auto& [name, kind] : {std::pair{"fifo.ini", "a FIFO"}, std::pair{"folder.ini", "a folder"}}) {
+        ::testing::internal::CaptureStderr();
+        const IniFile ini = IniFile::load(dir / name);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ini.hasSection("options")) << name;
+        EXPECT_NE(told.find(kind), std::string::npos) << told;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

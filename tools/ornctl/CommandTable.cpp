@@ -1,9 +1,11 @@
 #include "tools/ornctl/CommandTable.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 #include "common/storage/DMUnit.h"
+#include "common/storage/RegistryStore.h"
 
 namespace orn::ornctl {
 
@@ -18,7 +20,13 @@ Context::Context(std::ostream& o, std::ostream& e) : out(o), err(e) {}
 Context::~Context() = default;
 
 TDM& Context::dm() {
-    if (!dm_) dm_ = std::make_unique<TDM>();
+    if (dm_) return *dm_;
+    TDMOptions options;
+    std::error_code ec;
+    // A store yet to be made is made as the programs' first start makes it.
+    if (readsOnly && std::filesystem::exists(RegistryStore::defaultPath(), ec))
+        options.store = std::make_shared<RegistryStore>(RegistryStore::defaultPath(), RegistryStore::Access::ReadOnly);
+    dm_ = std::make_unique<TDM>(std::move(options));
     return *dm_;
 }
 

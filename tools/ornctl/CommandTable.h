@@ -57,6 +57,8 @@ public:
     TDM& dm();
     std::ostream& out;
     std::ostream& err;
+    // Set before dm() is first used: the command only reads.
+    bool readsOnly = false;
 
 private:
     std::unique_ptr<TDM> dm_;
@@ -71,6 +73,9 @@ struct Command {
     // Commands run the manager's start-up first, as the programs do; a command that must not
     // touch the stored profiles (none of the storage commands) may set this false.
     bool startsManager = true;
+    // Reads the store and changes nothing: an existing store is opened read-only, so that the
+    // command also works where the store cannot be written (a read-only home).
+    bool readsOnly = false;
 };
 
 class CommandTable {

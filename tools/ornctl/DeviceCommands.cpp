@@ -15,6 +15,7 @@
 #include "config/ApplySequence.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
+#include "tools/ornctl/JsonOutput.h"
 
 #if ORN_HAVE_MACROS
 #include "macros/MacroFirstStart.h"
@@ -64,27 +65,77 @@ std::string usageText(USAGE_AND_PAGE u) {
 }
 
 int devices(Context& ctx, std::vector<std::string> args) {
-    takeTraceOption(args);
+    const bool trace = takeTraceOption(args);
+    const bool json = takeJsonOption(args);
     const bool verbose = std::erase(args, std::string("--verbose")) > 0;
-    expectArgs("devices [--verbose] [--trace]", args, 0, 0);
+    expectArgs("devices [--json] [--verbose] [--trace]", args, 0, 0);
     TuiHIDData hid;
+    if (trace) attachTrace(hid, json ? ctx.err : ctx.out);
     const USAGE_AND_PAGE pair = MouseCollection();
     const auto found = hid.interfacesWith(pair);
-    if (found.empty()) {
+    Json j = jsonObject();
+    j["collection"] = usageText(pair);
+    j["devices"] = Json::array();
+    if (found.empty() && !json) {
         ctx.out << kNoMouseText << "\n";
         if (verbose) ctx.out << "No HID interface with the vendor collection " << usageText(pair) << " is present.\n";
         return kExitOk;
     }
     for (const auto& i : found) {
-        ctx.out << i.info.path << "\n  collection " << usageText(pair) << "\n  hardware IDs:";
-        for (const auto& id : i.info.hardwareIds) ctx.out << " " << id;
         int error = 0;
         const bool opens = hid.transport().open(i.info.path, error) != nullptr;
+        const bool permission = !opens && (error == EACCES || error == EPERM);
+        if (json) {
+            j["devices"].push_back({{"path", i.info.path},
+                                    {"hardware_ids", i.info.hardwareIds},
+                                    {"opens", opens},
+                                    {"error", opens ? Json(nullptr) : Json(std::strerror(error))},
+                                    {"fix", permission ? Json(kUdevFix) : Json(nullptr)}});
+            continue;
+        }
+        ctx.out << i.info.path << "\n  collection " << usageText(pair) << "\n  hardware IDs:";
+        for (const auto& id : i.info.hardwareIds) ctx.out << " " << id;
         ctx.out << "\n  " << (opens ? "can be opened" : "cannot be opened: " + std::string(std::strerror(error)));
-        if (!opens && (error == EACCES || error == EPERM)) ctx.out << "\n  fix: " << kUdevFix;
+        if (permission) ctx.out << "\n  fix: " << kUdevFix;
         ctx.out << "\n";
     }
+    if (json) printJson(ctx, j);
     return kExitOk;
+}
+
+const char* outcomeName(ApplyOutcome o) {
+    switch (o) {
+        case ApplyOutcome::Applied: return "applied";
+        case ApplyOutcome::MouseAbsent: return "mouse_absent";
+        case ApplyOutcome::MouseNotOpened: return "mouse_not_opened";
+        case ApplyOutcome::Refused: return "refused";
+        case ApplyOutcome::WritesFailed: return "writes_failed";
+        case ApplyOutcome::Mismatch: return "mismatch";
+    }
+    return "";
+}
+
+const char* verificationName(ApplyVerification v) {
+    switch (v) {
+        case ApplyVerification::NotRun: return "not_run";
+        case ApplyVerification::Verified: return "verified";
+        case ApplyVerification::NotVerified: return "not_verified";
+        case ApplyVerification::Differs: return "differs";
+    }
+    return "";
+}
+
+Json applyJson(const ApplyResult& r, int activeProfile, const std::string& warning, const std::vector<std::string>& notes) {
+    Json j = jsonObject();
+    j["outcome"] = outcomeName(r.outcome);
+    j["active_profile"] = activeProfile + 1;
+    j["verification"] = verificationName(r.verification);
+    j["mismatches"] = r.mismatches;
+    j["unverified_reason"] = r.unverifiedReason.empty() ? Json(nullptr) : Json(r.unverifiedReason);
+    j["failed_reports"] = r.failedReports;
+    j["message"] = warning.empty() ? Json(nullptr) : Json(warning);
+    j["notes"] = notes;
+    return j;
 }
 
 }  // namespace
@@ -92,7 +143,7 @@ int devices(Context& ctx, std::vector<std::string> args) {
 void NotifyMonitorProfilesChanged([[maybe_unused]] int profileIndex) {
 #if ORN_HAVE_MESSAGING
     if (const auto w = findWindow(kMonitorClass, ""))
-        sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex}, 5000);
+        sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex});
 #endif
 }
 
@@ -100,14 +151,16 @@ namespace {
 
 int apply(Context& ctx, std::vector<std::string> args) {
     const bool trace = takeTraceOption(args);
+    const bool json = takeJsonOption(args);
     const bool all = std::erase(args, std::string("--all")) > 0;
-    expectArgs("apply [--all] [--trace]", args, 0, 0);
+    const bool verify = std::erase(args, std::string("--no-verify")) == 0;
+    expectArgs("apply [--all] [--no-verify] [--json] [--trace]", args, 0, 0);
     TDM& dm = ctx.dm();
     if (all)
         for (int i = 0; i < kProfileSlots; ++i) dm.SetProfileChanged(i, true);
 
     TuiHIDData hid;
-    if (trace) attachTrace(hid, ctx.out);
+    if (trace) attachTrace(hid, json ? ctx.err : ctx.out);
     const TMOUSECONFIGINFO& c = dm.FCurrentProfileInfo.ConfigInfo;
     // Settings the desktop cannot take are told after the apply (they arrive from the worker).
     auto notes = std::make_shared<std::vector<std::string>>();
@@ -116,7 +169,7 @@ int apply(Context& ctx, std::vector<std::string> args) {
         std::lock_guard lock(*notesLock);
         notes->push_back(text);
     });
-    ApplyTarget target{dm, hid, {c.PointerSpeed, c.VWheelSpeed, c.PointerAcceleration}, sink};
+    ApplyTarget target{dm, hid, {c.PointerSpeed, c.VWheelSpeed, c.PointerAcceleration}, sink, verify};
 
     ApplyHooks hooks;
     std::string warning;
@@ -130,38 +183,53 @@ int apply(Context& ctx, std::vector<std::string> args) {
 #endif
     const ApplyResult result = ApplyToDevice(target, hooks);
     TuiThread::WaitForAll(std::chrono::seconds(5));
+    if (json) {
+        std::lock_guard lock(*notesLock);
+        printJson(ctx, applyJson(result, dm.FProfileIndex, warning, *notes));
+        return result.outcome == ApplyOutcome::Applied ? kExitOk : kExitFailure;
+    }
     {
         std::lock_guard lock(*notesLock);
         for (const std::string& n : *notes) ctx.out << "Note: " << n << "\n";
     }
-    if (result.outcome == ApplyOutcome::WritesFailed) {
-        ReportFailedWrites(ctx, result.failedReports);
-        return kExitFailure;
-    }
-    if (result.outcome != ApplyOutcome::Applied) {
+    if (result.outcome == ApplyOutcome::MouseAbsent || result.outcome == ApplyOutcome::Refused ||
+        result.outcome == ApplyOutcome::MouseNotOpened) {
         ctx.err << warning << "\n";
         if (result.outcome == ApplyOutcome::MouseNotOpened) ctx.err << DescribeOpenFailures(hid.LastOpenFailures());
         return kExitFailure;
     }
-    ctx.out << "Applied to the mouse; active profile: Profile" << dm.FProfileIndex + 1 << "\n";
-    return kExitOk;
+    if (result.outcome == ApplyOutcome::Applied)
+        ctx.out << "Applied to the mouse; active profile: Profile" << dm.FProfileIndex + 1 << "\n";
+    ReportVerification(ctx, result.verification, result.mismatches, result.unverifiedReason);
+    if (result.outcome == ApplyOutcome::WritesFailed) {
+        ReportFailedWrites(ctx, result.failedReports);
+        return kExitFailure;
+    }
+    return result.outcome == ApplyOutcome::Applied ? kExitOk : kExitFailure;
 }
 
 const RegisterCommands kDeviceCommands{
-    {{"devices"}, "[--verbose] [--trace]", "List the HID interfaces that have the mouse's vendor collection",
+    {{"devices"}, "[--json] [--verbose] [--trace]", "List the HID interfaces that have the mouse's vendor collection",
      "Shows each interface's path, the collection as usage page and usage (FFA0:0001), its hardware\n"
      "IDs as \"IncludeHIDDeviceList\" in config.ini names them, and whether it can be opened.\n"
      "Running emulated mice (ornmouse-emu) are listed beside real devices.\n"
+     "  --json     one JSON object (see ornctl(1))\n"
      "  --verbose  with no mouse, also name the collection that was looked for",
      [](Context& c, const auto& a) { return devices(c, a); }, false},
-    {{"apply"}, "[--all] [--trace]", "Save everything and write the changed profiles, macros and time to the mouse",
+    {{"apply"}, "[--all] [--no-verify] [--json] [--trace]", "Save everything and write the changed profiles, macros and time to the mouse",
      "Runs the configuration program's apply: saves the profiles and settings, hands the pointer\n"
      "settings to the desktop, then writes every changed profile, the macros in use, the time and\n"
-     "the active profile to the mouse.\n"
-     "  --all    mark all five profiles changed first, so that every profile is written\n"
-     "  --trace  print each report sent to and received from the mouse in hex\n"
-     "Exit status 1 when no mouse is connected (everything is saved all the same), and when the\n"
-     "mouse refuses a report: every other report is still sent, and the refused ones are named.",
+     "the active profile to the mouse. Then it reads back every block written and compares it with\n"
+     "the bytes sent.\n"
+     "  --all        mark all five profiles changed first, so that every profile is written\n"
+     "  --no-verify  leave out the read-back\n"
+     "  --json       one JSON object (see ornctl(1)); --trace then prints on the error stream\n"
+     "  --trace      print each report sent to and received from the mouse in hex\n"
+     "Exit status 1 when no mouse is connected (everything is saved all the same), when the\n"
+     "mouse refuses a report (every other report is still sent, and the refused ones are named),\n"
+     "and when the mouse holds a block differently from what was sent (the block is named, and its\n"
+     "profile stays marked changed so that the next apply sends it again). A read the mouse does\n"
+     "not answer leaves the apply \"not verified\", which is no failure.",
      [](Context& c, const auto& a) { return apply(c, a); }},
 };
 
@@ -176,6 +244,22 @@ SwitchWrite WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
     const MouseAccessReport access = CheckMouseAccess(hid);
     if (access.access != MouseAccess::Ready) return {access, std::nullopt};
     return {access, WriteActiveProfileToDevice(hid, slot)};
+}
+
+void ReportVerification(Context& ctx, ApplyVerification verification, const std::vector<std::string>& differing,
+                        const std::string& unreadable) {
+    switch (verification) {
+        case ApplyVerification::NotRun: break;
+        case ApplyVerification::Verified: ctx.out << "Verified: the mouse holds every block as sent.\n"; break;
+        case ApplyVerification::NotVerified:
+            ctx.out << "Not verified: the mouse did not answer the read of " << unreadable << "\n";
+            break;
+        case ApplyVerification::Differs:
+            ctx.err << "Applied, but the mouse holds " << differing.size() << (differing.size() == 1 ? " block" : " blocks")
+                    << " differently from what was sent (its profile stays marked changed):\n";
+            for (const auto& d : differing) ctx.err << "  " << d << "\n";
+            break;
+    }
 }
 
 void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/device/DeviceProtocol.h"
+#include "config/ApplySequence.h"
 #include "common/device/MouseAccess.h"
 
 #include "tools/ornctl/CommandTable.h"
@@ -23,6 +24,10 @@ struct SwitchWrite {
 SwitchWrite WriteSwitchToMouse(Context& ctx, int slot, bool trace);
 // "N reports failed ..." and the reports' names, on the error stream.
 void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names);
+// The read-back's outcome: a line on the output when it agreed or could not read, the blocks
+// that differ on the error stream.
+void ReportVerification(Context& ctx, ApplyVerification verification, const std::vector<std::string>& differing,
+                        const std::string& unreadable);
 // Tells a running monitor to reload the profiles (0x1B7B with the active profile) and waits for it
 // to finish; no monitor is no error.
 void NotifyMonitorProfilesChanged(int profileIndex);

@@ -9,6 +9,7 @@
 #include "macros/MacroFirstStart.h"
 #include "macros/uiMacroSetClass.h"
 #include "tools/ornctl/CommandTable.h"
+#include "tools/ornctl/JsonOutput.h"
 
 namespace orn::ornctl {
 namespace {
@@ -31,10 +32,39 @@ void openDatabase(Context& ctx, TuiMacroSetClass& db) {
     }
 }
 
-int list(Context& ctx, const std::vector<std::string>& args) {
-    expectArgs("macros list", args, 0, 0);
+Json listJson(const TuiMacroSetClass& db) {
+    Json j = jsonObject();
+    j["database"] = db.MacroSetDBFile().string();
+    j["sets"] = Json::array();
+    for (int s = 0; s < db.GetMacroSetCount(); ++s) {
+        const TuiMacroListOfMacroSet& set = db.MacroSetList()[s];
+        Json macros = Json::array();
+        for (int m = 0; m < set.MacroArrayCount; ++m) {
+            const TMACROKEYINFO& rec = set.MacroArrays[m];
+            macros.push_back({{"index", m},
+                              {"name", wideToUtf8(rec.szMacroName)},
+                              {"actions", rec.MacroListCount},
+                              {"loop_count", rec.nLoopCount},
+                              {"repeat_while_held", rec.nLoopRunWhenPressed != 0},
+                              {"errors", rec.HaveErrors != 0 ? rec.ErrorCount : 0}});
+        }
+        j["sets"].push_back({{"name", utf16ToUtf8(macroSetName(set))},
+                             {"current", s == db.CurrentMacroSetIndex()},
+                             {"macros", std::move(macros)}});
+    }
+    return j;
+}
+
+int list(Context& ctx, const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    const bool json = takeJsonOption(args);
+    expectArgs("macros list [--json]", args, 0, 0);
     TuiMacroSetClass db;
     openDatabase(ctx, db);
+    if (json) {
+        printJson(ctx, listJson(db));
+        return kExitOk;
+    }
     ctx.out << "Macro database: " << db.MacroSetDBFile().string() << "\n";
     for (int s = 0; s < db.GetMacroSetCount(); ++s) {
         const TuiMacroListOfMacroSet& set = db.MacroSetList()[s];
@@ -71,12 +101,13 @@ int exportMacro(Context& ctx, const std::vector<std::string>& args) {
 }
 
 const RegisterCommands kMacroCommands{
-    {{"macros", "list"}, "", "List every macro set with its macros, their action counts and loop options",
+    {{"macros", "list"}, "[--json]", "List every macro set with its macros, their action counts and loop options",
      "Opens the macro database as the configuration program does, creating it with the set\n"
-     "\"DefaultMacroSet\" (macros Macro1 and Macro2) when that set is missing.",
-     list},
+     "\"DefaultMacroSet\" (macros Macro1 and Macro2) when that set is missing.\n"
+     "  --json  one JSON object (see ornctl(1))",
+     list, true, true},
     {{"macros", "export"}, "SET MACRO FILE", "Write one macro's 896-byte record into FILE (a .macro file)",
-     "SET is matched without regard to the case of A-Z, MACRO exactly.", exportMacro},
+     "SET is matched without regard to the case of A-Z, MACRO exactly.", exportMacro, true, true},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 
+#include "common/storage/AtomicFile.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/ProfileFiles.h"
 #include "common/storage/ProfileSession.h"
@@ -10,18 +11,59 @@
 #include "common/records/ButtonText.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
+#include "tools/ornctl/JsonOutput.h"
 
 namespace orn::ornctl {
 namespace {
 
 std::string slotName(int slot) { return "Profile" + std::to_string(slot + 1); }
 
-int show(Context& ctx, const std::vector<std::string>& args) {
+Json showJson(const TMOUSECONFIGINFO& c, int slot, bool current) {
+    Json j = jsonObject();
+    j["profile"] = slot + 1;
+    j["current"] = current;
+    j["buttons"] = Json::array();
+    const int count = std::clamp<int>(c.ButtonCount, 0, kButtonPositions);
+    for (int pos = 0; pos < count; ++pos) {
+        const TBUTTONFUNCINFO& b = c.ButtonFuncInfo[pos];
+        j["buttons"].push_back({{"position", pos + 1},
+                                {"function", CatalogueCaption(b.FunctionIndex)},
+                                {"function_index", b.FunctionIndex},
+                                {"device_code", b.DeviceFunctionCode},
+                                {"text", DescribeButton(b)}});
+    }
+    j["cpi_levels"] = Json::array();
+    const int levels = std::clamp<int>(c.CPILevel, 0, 5);
+    for (int i = 0; i < levels; ++i) {
+        const TCPISTATE& s = c.CPIState[i];
+        j["cpi_levels"].push_back({{"level", i + 1},
+                                   {"x", s.X},
+                                   {"y", s.Y},
+                                   {"enabled", s.Enabled != 0},
+                                   {"active", i == c.CurrentCPIIndex}});
+    }
+    j["report_rate"] = c.ReportRate;
+    const TLEDCONFIG& l = c.LEDConfig;
+    j["light"] = {{"r", l.R}, {"g", l.G}, {"b", l.B}, {"brightness", l.BRIGHT_LEVEL}, {"breathing", l.BREATH_SPEED}};
+    j["pointer_speed"] = c.PointerSpeed;
+    j["acceleration"] = c.PointerAcceleration;
+    j["double_click_ms"] = c.DoubleClickSpeed;
+    j["wheel_lines"] = c.VWheelSpeed;
+    return j;
+}
+
+int show(Context& ctx, std::vector<std::string> args) {
+    const bool json = takeJsonOption(args);
+    expectArgs("show [SLOT] [--json]", args, 0, 1);
     TDM& dm = ctx.dm();
     const int slot = args.empty() ? dm.FProfileIndex : parseSlot(args[0]);
     auto p = std::make_unique<TMouseProfileInfo>();
     dm.ReadProfileInfo(*p, slot);
     const TMOUSECONFIGINFO& c = p->ConfigInfo;
+    if (json) {
+        printJson(ctx, showJson(c, slot, slot == dm.FProfileIndex));
+        return kExitOk;
+    }
     std::ostream& o = ctx.out;
     o << slotName(slot) << (slot == dm.FProfileIndex ? " (current)" : "") << "\n";
     const int count = std::clamp<int>(c.ButtonCount, 0, kButtonPositions);
@@ -61,8 +103,7 @@ int exportSlot(Context& ctx, const std::vector<std::string>& args) {
 
 int importFile(Context& ctx, const std::vector<std::string>& args) {
     const std::filesystem::path file = args[0];
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw StorageError("\"" + args[0] + "\": no such file");
+    checkRegularFileForReading(file);  // names the real reason: missing, a FIFO, a folder, a device, not permitted
     TDM& dm = ctx.dm();
     bool cut = false;
     const int result = LoadProfileFileFromPath(dm, file, &cut);
@@ -124,11 +165,11 @@ int checked(Context& ctx, const std::vector<std::string>& args, const char* usag
 }
 
 const RegisterCommands kProfileCommands{
-    {{"show"}, "[SLOT]", "Show a profile: buttons, CPI levels, report rate, light (default: the current one)",
-     "", [](Context& c, const auto& a) { return checked<show, 0, 1>(c, a, "show [SLOT]"); }},
+    {{"show"}, "[SLOT] [--json]", "Show a profile: buttons, CPI levels, report rate, light (default: the current one)",
+     "  --json  one JSON object (see ornctl(1))", [](Context& c, const auto& a) { return show(c, a); }, true, true},
     {{"export"}, "SLOT FILE", "Write a profile's stored bytes to a profile file (.gpf)",
      "The file holds the 120928 bytes of the profile as stored, as \"Save As\" writes them.",
-     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }},
+     [](Context& c, const auto& a) { return checked<exportSlot, 2, 2>(c, a, "export SLOT FILE"); }, true, true},
     {{"import"}, "FILE", "Load a profile file into the current profile, as \"Load File\" does",
      "The file is accepted when its format version is 259 and it holds a whole profile; otherwise\n"
      "nothing changes and the exit status is 3.",

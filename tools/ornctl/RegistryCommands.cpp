@@ -60,11 +60,11 @@ int get(Context& ctx, const std::vector<std::string>& args) {
 }
 
 const RegisterCommands kRegistryCommands{
-    {{"reg", "list"}, "", "List the registry store's keys and values with type and size", "", list},
+    {{"reg", "list"}, "", "List the registry store's keys and values with type and size", "", list, true, true},
     {{"reg", "get"}, "KEY VALUE FILE", "Write a registry value's raw bytes into FILE",
      "KEY is a key path such as software\\OrnTZ740gmmouse (HKEY_CURRENT_USER\\ may precede it).\n"
      "A DWORD value is written as its 4 little-endian bytes.",
-     get},
+     get, true, true},
 };
 
 }  // namespace

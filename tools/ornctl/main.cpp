@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     }
     Context ctx(std::cout, std::cerr);
     try {
+        ctx.readsOnly = c->readsOnly;
         if (c->startsManager) ctx.dm();
         const int code = c->run(ctx, rest);
         std::cout.flush();

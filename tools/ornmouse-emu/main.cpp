@@ -27,9 +27,12 @@ void onSignal(int) {
 }
 
 void usage(std::ostream& o) {
-    o << "usage: ornmouse-emu run [--log FILE] [--uhid] [--refuse-write ADDRESS]...\n"
+    o << "usage: ornmouse-emu run [--log FILE] [--uhid] [--refuse-write ADDRESS]... [--ignore-write ADDRESS]...\n"
+         "                         [--refuse-read ADDRESS]...\n"
          "                                                serve an emulated mouse until stopped; it refuses\n"
-         "                                                every write to memory ADDRESS (e.g. 0x0190)\n"
+         "                                                every write to memory ADDRESS (e.g. 0x0190), takes\n"
+         "                                                but does not store the writes to an ignored ADDRESS,\n"
+         "                                                and refuses the reads of a refused-read ADDRESS\n"
          "       ornmouse-emu press K [--socket PATH]     send input report 7 with key bit K (0..23)\n"
          "       ornmouse-emu profile P [--socket PATH]   switch to profile P (0..4) and send report 8\n"
          "       ornmouse-emu dump FILE [--socket PATH]   write the mouse's memory (65536 bytes) to FILE\n"
@@ -68,6 +71,10 @@ int run(const std::vector<std::string>& args) {
             o.logFile = args[++i];
         } else if (args[i] == "--refuse-write" && i + 1 < args.size()) {
             o.refuseWritesTo.push_back(static_cast<std::uint16_t>(parseNumber(args[++i], 0, 0xFFFF, "ADDRESS", 0)));
+        } else if (args[i] == "--ignore-write" && i + 1 < args.size()) {
+            o.ignoreWritesTo.push_back(static_cast<std::uint16_t>(parseNumber(args[++i], 0, 0xFFFF, "ADDRESS", 0)));
+        } else if (args[i] == "--refuse-read" && i + 1 < args.size()) {
+            o.refuseReadsFrom.push_back(static_cast<std::uint16_t>(parseNumber(args[++i], 0, 0xFFFF, "ADDRESS", 0)));
         } else if (args[i] == "--uhid") {
             uhid = true;
         } else {

@@ -60,11 +60,14 @@ int EmuMouse::setFeature(std::span<const std::uint8_t> r) {
             const unsigned length = p3 | p4 << 8;
             if (std::find(refusedWrites_.begin(), refusedWrites_.end(), address) != refusedWrites_.end())
                 return EPIPE;
+            if (std::find(ignoredWrites_.begin(), ignoredWrites_.end(), address) != ignoredWrites_.end()) break;
             const std::size_t n = std::min<std::size_t>({length, size - 8, kMemorySize - address});
             std::copy_n(full.begin() + 8, n, memory_.begin() + address);
             break;
         }
         case 3:
+            if (std::find(refusedReads_.begin(), refusedReads_.end(), p1 | p2 << 8) != refusedReads_.end())
+                return EPIPE;
             readAddress_ = static_cast<std::uint16_t>(p1 | p2 << 8);
             readLength_ = static_cast<std::uint16_t>(p3 | p4 << 8);
             break;

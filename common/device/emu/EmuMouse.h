@@ -40,6 +40,11 @@ public:
     // From now on a write (command 2) to `address` is refused as a stalled transfer (EPIPE) and
     // leaves the memory as it was: a mouse that fails one report.
     void refuseWritesTo(std::uint16_t address) { refusedWrites_.push_back(address); }
+    // From now on a write to `address` is taken without error but its bytes are not stored: the
+    // memory keeps what it held, as a mouse whose write silently did nothing.
+    void ignoreWritesTo(std::uint16_t address) { ignoredWrites_.push_back(address); }
+    // From now on a read command (3) of `address` is refused as a stalled transfer (EPIPE).
+    void refuseReadsFrom(std::uint16_t address) { refusedReads_.push_back(address); }
 
 private:
     std::array<std::uint8_t, kMemorySize> memory_{};
@@ -52,6 +57,8 @@ private:
     std::vector<int> updateStates_;
     std::vector<std::array<std::uint8_t, 2>> profileCommands_;
     std::vector<std::uint16_t> refusedWrites_;
+    std::vector<std::uint16_t> ignoredWrites_;
+    std::vector<std::uint16_t> refusedReads_;
 };
 
 }  // namespace orn

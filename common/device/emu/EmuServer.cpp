@@ -37,6 +37,8 @@ EmuServer::EmuServer(Options options) {
     socketPath_ = folder / (base + (options.listed ? kSocketSuffix : kControlSuffix));
     inputSink_ = std::move(options.inputSink);
     for (const std::uint16_t a : options.refuseWritesTo) mouse_.refuseWritesTo(a);
+    for (const std::uint16_t a : options.ignoreWritesTo) mouse_.ignoreWritesTo(a);
+    for (const std::uint16_t a : options.refuseReadsFrom) mouse_.refuseReadsFrom(a);
     const auto own = EmuMouse::reportDescriptor();
     descriptor_ = options.reportDescriptor.empty() ? std::vector<std::uint8_t>(own.begin(), own.end())
                                                    : std::move(options.reportDescriptor);
@@ -145,13 +147,15 @@ void EmuServer::run() {
 
 void EmuServer::handle(int fd, std::span<const std::uint8_t> f) {
     const std::vector<std::uint8_t> reply = answer(f);
+    if (reply.empty()) return;
     ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 std::vector<std::uint8_t> EmuServer::answer(std::span<const std::uint8_t> f) {
-    if (f.empty()) return {};
-    std::vector<std::uint8_t> reply{static_cast<std::uint8_t>(f[0] + 0x20)};
-    const std::span<const std::uint8_t> body = f.subspan(1);
+    // Without its sequence number a reply could not be paired with the request: none is sent.
+    if (f.size() < kHeaderSize) return {};
+    std::vector<std::uint8_t> reply = header(static_cast<std::uint8_t>(f[0] + 0x20), sequenceOf(f));
+    const std::span<const std::uint8_t> body = f.subspan(kHeaderSize);
     std::lock_guard lock(mutex_);
     switch (f[0]) {
         case kInfo: {

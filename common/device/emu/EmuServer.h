@@ -27,6 +27,10 @@ public:
         std::function<void(std::span<const std::uint8_t>)> inputSink;
         // Memory addresses whose writes the mouse refuses (see EmuMouse::refuseWritesTo).
         std::vector<std::uint16_t> refuseWritesTo;
+        // Addresses whose writes are taken but not stored (see EmuMouse::ignoreWritesTo).
+        std::vector<std::uint16_t> ignoreWritesTo;
+        // Addresses whose reads the mouse refuses (see EmuMouse::refuseReadsFrom).
+        std::vector<std::uint16_t> refuseReadsFrom;
         // The report descriptor the emulator presents; empty: the mouse's own. Output reports it
         // declares are taken (and logged as "OUT"), others refused.
         std::vector<std::uint8_t> reportDescriptor;

@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -244,17 +245,16 @@ std::optional<std::int64_t> LocalEndpoint::send(const WindowAddress& to, const W
         }
     } depth(*this);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        int wait = -1;
-        if (timeoutMs >= 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            wait = static_cast<int>(left.count());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            warn(unansweredText(to, m, timeoutMs));
+            return std::nullopt;
         }
         pollfd p[2] = {{fd.get(), POLLIN, 0}, {epoll_.get(), POLLIN, 0}};
-        if (::poll(p, 2, wait) < 0) continue;
+        if (::poll(p, 2, static_cast<int>(left.count())) < 0) continue;
         if (p[0].revents != 0) {
             const ReceivedPacket r = receiveFrame(fd.get());
             if (r.status == ReceivedPacket::Status::WouldBlock) continue;

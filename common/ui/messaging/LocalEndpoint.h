@@ -51,8 +51,10 @@ public:
     // Sends and waits for the result. While waiting it answers messages sent to this endpoint,
     // so that a peer which sends back from inside its handler does not deadlock; posted messages
     // wait until the outermost send has returned. Empty when the window is gone, belongs to
-    // another user or ended without answering. timeoutMs < 0 waits as long as the peer lives.
-    std::optional<std::int64_t> send(const WindowAddress& to, const WindowMessage& message, int timeoutMs = -1);
+    // another user, ended without answering or did not answer within timeoutMs: then the wait is
+    // dropped with a warning, and the message stays queued for the peer.
+    std::optional<std::int64_t> send(const WindowAddress& to, const WindowMessage& message,
+                                     int timeoutMs = kSendBoundMs);
 
     // Queues a message for this endpoint's own handler, as a post to itself does. Any thread.
     void postToSelf(const WindowMessage& message);

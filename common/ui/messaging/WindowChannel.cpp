@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 
 namespace orn {
@@ -56,20 +58,26 @@ bool postMessage(const WindowAddress& to, const WindowMessage& m) {
     return fd && sendFrame(fd.get(), {FrameKind::Post, m.message, m.wParam, m.lParam});
 }
 
+std::string unansweredText(const WindowAddress& to, const WindowMessage& m, int timeoutMs) {
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%04X", static_cast<unsigned>(m.message));
+    return std::string("no answer to message ") + number + " from " + to.socket.filename().string() + " within " +
+           std::to_string(timeoutMs) + " ms; it stays queued there";
+}
+
 std::optional<std::int64_t> sendMessage(const WindowAddress& to, const WindowMessage& m, int timeoutMs) {
     UniqueFd fd = connectSameUser(to.socket);
     if (!fd || !sendFrame(fd.get(), {FrameKind::Send, m.message, m.wParam, m.lParam})) return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        int wait = -1;
-        if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            wait = static_cast<int>(left.count());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            std::fprintf(stderr, "%s\n", unansweredText(to, m, timeoutMs).c_str());
+            return std::nullopt;
         }
         pollfd p{fd.get(), POLLIN, 0};
-        if (::poll(&p, 1, wait) < 0) continue;
+        if (::poll(&p, 1, static_cast<int>(left.count())) < 0) continue;
         if (p.revents == 0) continue;
         const ReceivedPacket r = receiveFrame(fd.get());
         if (r.status == ReceivedPacket::Status::WouldBlock) continue;

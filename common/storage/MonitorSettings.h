@@ -1,0 +1,53 @@
+// The settings of the monitor's desktop features: on-screen notices and automatic profiles per
+// application. They live under the profile key as values of their own; the profile records'
+// reserved fields for the same features stay untouched, so profile files keep their bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/storage/RegistryStore.h"
+
+namespace orn {
+
+inline constexpr const char* kShowNoticesValueName = "ShowNotices";          // DWORD 0/1
+inline constexpr const char* kAutoProfileValueName = "AutoProfile";          // DWORD 0/1
+inline constexpr const char* kAutoProfileRulesValueName = "AutoProfileRules";  // binary, see below
+
+// "While Application is focused, use profile slot Profile (0..4)". Application is a desktop
+// identity (window class, app id or executable name) and compares ignoring ASCII case.
+struct AutoProfileRule {
+    std::string Application;
+    int Profile = 0;
+    bool operator==(const AutoProfileRule&) const = default;
+};
+
+struct TMonitorSettings {
+    bool ShowNotices = true;
+    bool AutoProfile = true;
+    std::vector<AutoProfileRule> Rules;  // one per application, in the order they were added
+};
+
+// The rules' stored form: UTF-8 lines "N<TAB>APPLICATION\n", N the slot digit 0..4.
+std::string EncodeAutoProfileRules(const std::vector<AutoProfileRule>& rules);
+// Lines that do not have that form are skipped, as is a second rule for the same application.
+std::vector<AutoProfileRule> DecodeAutoProfileRules(std::string_view text);
+
+// Empty when the name can be a rule's application, else why not.
+std::optional<std::string> CheckApplicationName(std::string_view name);
+bool SameApplication(std::string_view a, std::string_view b);
+
+// Adds a rule, or changes the profile of the rule for the same application. Returns false (and
+// changes nothing) for an unusable name or slot.
+bool SetAutoProfileRule(std::vector<AutoProfileRule>& rules, std::string_view application, int profile);
+// Returns whether a rule was removed.
+bool RemoveAutoProfileRule(std::vector<AutoProfileRule>& rules, std::string_view application);
+
+// Missing values give the defaults. `key` is the profile key (TOptionsFromConfigFile).
+TMonitorSettings LoadMonitorSettings(RegistryStore& store, std::string_view key);
+// Writes only the values that differ from what is stored.
+void SaveMonitorSettings(RegistryStore& store, std::string_view key, const TMonitorSettings& settings);
+
+}  // namespace orn

@@ -1,0 +1,34 @@
+// What accessibility tools (AT-SPI through Qt's bridge) see of the skinned controls whose Qt
+// defaults mislead: toggle buttons that act as page tabs, radio buttons or level switches, sliders
+// that count in steps of a larger unit, and the skinned dialogs, named by their title. Every
+// action a tool runs returns at once and then does what a click does.
+#pragma once
+
+class QAbstractButton;
+class QAbstractSlider;
+class QObject;
+class QString;
+
+namespace orn::ui {
+
+enum class AccessibleKind {
+    PageTab,      // selected while its page shows
+    RadioButton,  // one of a group, checked while chosen
+    LevelSwitch,  // a check box whose button shows pressed while the level is off
+};
+
+// The factory is asked by class name, most derived first, and Qt's own answers for Qt's classes:
+// a marked control must be of a class of its own (Q_OBJECT).
+// Exposes the button as `kind`; its actions click it (queued), as the mouse does.
+void SetAccessibleKind(QAbstractButton* button, AccessibleKind kind);
+// Marks the button as the current one of its group (read as the "active" state).
+void SetAccessibleCurrent(QAbstractButton* button, bool current);
+// The slider reports value * scale (and its range so), and takes values in that unit.
+void SetAccessibleValueScale(QAbstractSlider* slider, int scale);
+// Names the skinned dialog by its title label and describes it by its message.
+void InstallDialogAccessibility(QObject* dialog);
+
+// The click a tool's action asks for, run after the action returned.
+void QueueClick(QAbstractButton* button);
+
+}  // namespace orn::ui

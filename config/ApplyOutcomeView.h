@@ -1,0 +1,14 @@
+// What the window shows of an apply's read-back: a warning when the mouse holds other bytes than
+// were sent, and a line under the progress bar when the apply was verified or could not be.
+#pragma once
+
+#include <QWidget>
+
+#include "config/ApplySequence.h"
+
+namespace orn {
+
+// `window` is the configuration window; the line is its child "LabelApplyState", made on first use.
+void ShowApplyVerification(QWidget* window, const ApplyResult& result);
+
+}  // namespace orn

@@ -44,16 +44,3 @@ def changed(before, after, top=40, ignore=None, within=None):
         return None
     return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
 
-
-def save_png(shot_, path):
-    """Writes a screen as an RGB PNG (for looking at a failure)."""
-    import zlib
-    w, h, rows, bpp = shot_
-    raw = b"".join(b"\0" + bytes(c for x in range(w) for c in (r[bpp * x + 2], r[bpp * x + 1], r[bpp * x])) for r in rows)
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))

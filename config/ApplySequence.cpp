@@ -68,6 +68,11 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     TDM& dm = t.dm;
     TuiHIDData& hid = t.hid;
 
+    // The slots in use are taken from the stored profiles: they must name the macros' positions.
+    if (h.rebindMacros) {
+        const std::string lost = h.rebindMacros();
+        if (!lost.empty() && h.showWarning) h.showWarning(kApplyWarningTitle, lost);
+    }
     // Everything is saved first, so an absent mouse loses nothing.
     dm.SaveBackToCurrentProfileInfo();
     dm.SaveCurrentProfileInfoToRegistry();

@@ -25,6 +25,10 @@ struct ApplyHooks {
     std::function<void()> pump;
     // Pause; empty = sleep the thread.
     std::function<void(std::chrono::milliseconds)> sleep;
+    // Binds every button's macro to its slot again, in all stored profiles, before anything is
+    // saved; returns the message naming the buttons that lost their macro (empty when none),
+    // which the apply shows as a warning and then goes on.
+    std::function<std::string()> rebindMacros;
     // Save the macro database.
     std::function<void()> saveMacroDatabase;
     // The macros of the current macro set, in slot order.

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/Translate.h"
 #include "common/ui/TuiLanguage.h"
@@ -74,7 +75,7 @@ TAutoProfilePage::TAutoProfilePage(TDM& dm, std::function<void()> settingsChange
     ui::setStyleName(ListRules, "myrulelist");
     SetAccessibleSource(ListRules, "Automatic profiles");
 
-    BoxApplication = new QComboBox(this);
+    BoxApplication = new ui::NamedComboBox(this);
     BoxApplication->setObjectName("BoxApplication");
     BoxApplication->setGeometry(40, 318, 210, 28);
     BoxApplication->setEditable(true);
@@ -83,7 +84,7 @@ TAutoProfilePage::TAutoProfilePage(TDM& dm, std::function<void()> settingsChange
     ui::setStyleName(BoxApplication, "languagebox");
     SetAccessibleSource(BoxApplication, "Running applications");
 
-    BoxProfile = new QComboBox(this);
+    BoxProfile = new ui::NamedComboBox(this);
     BoxProfile->setObjectName("BoxProfile");
     BoxProfile->setGeometry(258, 318, 110, 28);
     BoxProfile->setFocusPolicy(Qt::StrongFocus);

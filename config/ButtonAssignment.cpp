@@ -14,7 +14,7 @@ namespace orn {
 namespace {
 
 constexpr int kEntriesChecked = 10;  // the nine slots and the profile button
-constexpr int kMacroNameFieldUnits = kMacroSetNameUnits - 1;
+static_assert(kMenuFirstMacro == kMacroMenuItemFirst);
 
 TAssignResult refused(std::string title, std::string text) {
     return {TAssignOutcome::Refused, std::move(title), std::move(text)};
@@ -138,41 +138,6 @@ TAssignResult AssignButtonFunction(TMOUSECONFIGINFO& c, int slot, int a, const T
     SetCatalogueRow(copy, static_cast<CatalogueIndex>(row->Index));
     c.ButtonFuncInfo[slot] = copy;
     return {TAssignOutcome::Assigned, {}, {}};
-}
-
-TBUTTONFUNCINFO ClearedDisableEntry(const TBUTTONFUNCINFO& old) {
-    TBUTTONFUNCINFO b{};
-    // The position stays the button's own; the code is the one "Disable" sends, as the mouse
-    // gives no meaning to code 0.
-    b.ButtonIndex = old.ButtonIndex;
-    SetCatalogueRow(b, kCatDisable);
-    return b;
-}
-
-bool RebindButtonMacros(TMOUSECONFIGINFO& c, const TuiMacroSetClass* db) {
-    bool changed = false;
-    for (int i = 0; i < kEntriesChecked; ++i) {
-        TBUTTONFUNCINFO& b = c.ButtonFuncInfo[i];
-        if (b.FunctionType != kFuncTypeMacro) continue;
-        const int set = db ? db->IndexOfMacroSetName(wideText(b.MacroSetName)) : -1;
-        int position = -1;
-        std::vector<TMACROKEYINFO> macros;
-        if (set >= 0) {
-            macros = macrosOfSet(db->MacroSetList()[static_cast<std::size_t>(set)]);
-            const std::u16string wanted = wideText(b.MacroName);
-            for (std::size_t k = 0; k < macros.size() && position < 0; ++k)
-                if (macroName(macros[k]) == wanted) position = static_cast<int>(k);
-        }
-        const TBUTTONFUNCINFO before = b;
-        if (position < 0) {
-            b = ClearedDisableEntry(b);
-        } else {
-            b.MacroKeyInfo = macros[static_cast<std::size_t>(position)];
-            b.MacroKeyInfo.nMacroIndex = static_cast<Word>(position);
-        }
-        changed |= std::memcmp(&before, &b, sizeof b) != 0;
-    }
-    return changed;
 }
 
 TAssignResult ApplyMacroManagerResult(TMOUSECONFIGINFO& c, int slot, int dialogResult,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/ButtonFunctions.h"
+#include "macros/MacroBinding.h"
 
 namespace orn {
 
@@ -61,14 +62,6 @@ TSelectedMenuItemInfo SelectedMenuItemInfo(int menuItemId, const TuiMacroSetClas
 // marks the settings changed whatever the outcome.
 TAssignResult AssignButtonFunction(TMOUSECONFIGINFO& config, int slot, int menuItemId, const TKeyDialogs& dialogs,
                                    const TuiMacroSetClass* db);
-
-// The entry a button gets when its macro has gone: "Disable" and nothing else.
-TBUTTONFUNCINFO ClearedDisableEntry(const TBUTTONFUNCINFO& old);
-
-// For each of the first ten entries holding a macro: copies the macro of that set and name from
-// the database with its list position, or turns the entry into the cleared "Disable" entry.
-// Returns whether any entry changed.
-bool RebindButtonMacros(TMOUSECONFIGINFO& config, const TuiMacroSetClass* db);
 
 // What the macro manager left: its dialog result, the macro selected at OK and whether the
 // database changed. Assigns that macro to the slot (or "Disable" when it is gone).

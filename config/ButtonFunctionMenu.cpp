@@ -33,9 +33,6 @@ TButtonFunctionMenu::TButtonFunctionMenu(TDM& dm, QWidget* window) : QObject(win
     uiMenuEx1.OnItemsClick = [this](TuiMenuItemEx*, const QString&, std::uint32_t id, const void*, int) {
         ItemsClick(id);
     };
-    Dialogs.SingleKey = [this](TSINGLEKEYINFO& k) { return ShowSingleKeyDialog(k, window_); };
-    Dialogs.ComboKey = [this](TCOMBOKEYINFO& c) { return ShowComboKeyDialog(c, window_); };
-    Dialogs.FireKey = [this](TADVANCEDFIREKEYINFO& f) { return ShowFireKeyDialog(f, window_); };
     buildMenu();
 }
 
@@ -152,21 +149,107 @@ void TButtonFunctionMenu::BtnSetClick(int slot) {
     uiMenuEx1.ShowMainMenu(SlotMenuItemId(entry), slots_[static_cast<std::size_t>(slot)], placement);
 }
 
+// Which key dialog a choice opens, and the record it shows.
+struct TButtonFunctionMenu::DialogProbe {
+    enum Kind { None, Single, Combo, Fire } kind = None;
+    TSINGLEKEYINFO single{};
+    TCOMBOKEYINFO combo{};
+    TADVANCEDFIREKEYINFO fire{};
+};
+
 void TButtonFunctionMenu::ItemsClick(std::uint32_t id) {
     const int slot = FSelectedButtonIndex;
-    const TAssignResult r =
-        AssignButtonFunction(dm_.FCurrentProfileInfo.ConfigInfo, slot, static_cast<int>(id), Dialogs, db_);
-    switch (r.Outcome) {
-        case TAssignOutcome::Assigned:
+    const int profile = dm_.FProfileIndex;
+    // The assignment run on a copy tells whether a key dialog is wanted and what it shows.
+    DialogProbe probe;
+    TKeyDialogs capture;
+    capture.SingleKey = [&probe](TSINGLEKEYINFO& k) {
+        probe = {DialogProbe::Single, k, {}, {}};
+        return kDialogCancel;
+    };
+    capture.ComboKey = [&probe](TCOMBOKEYINFO& c) {
+        probe = {DialogProbe::Combo, {}, c, {}};
+        return kDialogCancel;
+    };
+    capture.FireKey = [&probe](TADVANCEDFIREKEYINFO& f) {
+        probe = {DialogProbe::Fire, {}, {}, f};
+        return kDialogCancel;
+    };
+    auto copy = std::make_unique<TMOUSECONFIGINFO>(dm_.FCurrentProfileInfo.ConfigInfo);
+    (void)AssignButtonFunction(*copy, slot, static_cast<int>(id), capture, db_);
+    if (probe.kind == DialogProbe::None)
+        assign(profile, slot, static_cast<int>(id), {});
+    else
+        openKeyDialog(profile, slot, static_cast<int>(id), probe);
+}
+
+void TButtonFunctionMenu::openKeyDialog(int profile, int slot, int id, const DialogProbe& probe) {
+    TKeyCaptureDialog* dialog = nullptr;
+    // Reads the dialog's record once it finished, for the assignment to replay.
+    std::function<TKeyDialogs(int)> answer;
+    if (probe.kind == DialogProbe::Single) {
+        auto* d = new TFrmSingleKey(window_);
+        d->SetKey(probe.single);
+        answer = [d](int r) {
+            TKeyDialogs a;
+            a.SingleKey = [k = d->FSingleKey, r](TSINGLEKEYINFO& out) { out = k; return r; };
+            return a;
+        };
+        dialog = d;
+    } else if (probe.kind == DialogProbe::Combo) {
+        auto* d = new TFrmCombo(window_);
+        d->SetCombo(probe.combo);
+        answer = [d](int r) {
+            TKeyDialogs a;
+            a.ComboKey = [c = d->FComboKey, r](TCOMBOKEYINFO& out) { out = c; return r; };
+            return a;
+        };
+        dialog = d;
+    } else {
+        auto* d = new TFrmFire(window_);
+        d->SetFireKeyInfo(probe.fire);
+        answer = [d](int r) {
+            TKeyDialogs a;
+            a.FireKey = [f = d->FAdvFireKeyInfo, r](TADVANCEDFIREKEYINFO& out) { out = f; return r; };
+            return a;
+        };
+        dialog = d;
+    }
+    dialog->FCreateByOther = true;
+    dialog->centreOn(window_);
+    connect(dialog, &QDialog::finished, this, [this, dialog, answer, profile, slot, id](int result) {
+        dialog->deleteLater();
+        assign(profile, slot, id, answer(result == kDialogOK ? kDialogOK : kDialogCancel));
+    });
+    dialog->open();
+}
+
+void TButtonFunctionMenu::assign(int profile, int slot, int id, const TKeyDialogs& dialogs) {
+    TAssignResult r;
+    if (profile == dm_.FProfileIndex) {
+        r = AssignButtonFunction(dm_.FCurrentProfileInfo.ConfigInfo, slot, id, dialogs, db_);
+        if (r.Outcome == TAssignOutcome::Assigned) {
             dm_.SaveBackToCurrentProfileInfo();
             RefreshCaptions();  // a re-binding may have changed other slots too
-            break;
+        }
+    } else {
+        // The profile was switched meanwhile: the edit still belongs to the one it was made on.
+        auto info = std::make_unique<TMouseProfileInfo>();
+        if (!dm_.ReadProfileInfo(*info, profile)) return;
+        r = AssignButtonFunction(info->ConfigInfo, slot, id, dialogs, db_);
+        if (r.Outcome == TAssignOutcome::Assigned) {
+            dm_.SaveBackToProfileInfo(*info, profile);
+            dm_.SetProfileChanged(profile, true);
+        }
+    }
+    switch (r.Outcome) {
         case TAssignOutcome::Refused:
             ShowWarningDialog(Translate(qs(r.WarningTitle)), Translate(qs(r.WarningText)), {}, window_);
             break;
         case TAssignOutcome::MacroManager:
             if (OnMacroManager) OnMacroManager(slot);
             break;
+        case TAssignOutcome::Assigned:
         case TAssignOutcome::Cancelled:
         case TAssignOutcome::NoFunction: break;
     }

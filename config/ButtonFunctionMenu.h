@@ -31,8 +31,6 @@ public:
 
     TuiMenuEx uiMenuEx1;
     int FSelectedButtonIndex = 0;
-    // The key dialogs the assignment opens (ShowSingleKeyDialog ... by default).
-    TKeyDialogs Dialogs;
     // Set after every menu choice, whatever it changed: the window's unsaved-changes flag.
     std::function<void()> OnSettingsChanged;
     // "Macro Manager" (1101) was chosen for a slot.
@@ -55,10 +53,16 @@ public:
 
     // BtnSet1Click: the menu at the mouse with the slot's function highlighted.
     void BtnSetClick(int slot);
-    // uiMenuEx1ItemsClick: runs the assignment for the remembered slot.
+    // uiMenuEx1ItemsClick: runs the assignment for the remembered slot. A choice that needs a key
+    // dialog opens it (open(), never a nested loop) and assigns when it finishes, into the
+    // profile and slot it was opened for.
     void ItemsClick(std::uint32_t menuItemId);
 
 private:
+    struct DialogProbe;
+    // Runs the assignment on (profile, slot) with `dialogs` answering for the key dialog.
+    void assign(int profile, int slot, int menuItemId, const TKeyDialogs& dialogs);
+    void openKeyDialog(int profile, int slot, int menuItemId, const DialogProbe& probe);
     void buildMenu();
     std::vector<TFunctionMenuItem> menuData() const;
     bool eventFilter(QObject* watched, QEvent* event) override;

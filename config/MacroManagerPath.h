@@ -1,11 +1,14 @@
 // "Macro Manager" (menu item 1101) for a button slot: the macro manager opens on the slot's
 // macro; afterwards the slot takes the macro selected at OK ("Disable" when that macro is gone),
-// the buttons' macros follow the database, and the Macro sub-menu and the captions are rebuilt.
+// the buttons of all five profiles follow the database, and the Macro sub-menu and the captions
+// are rebuilt. Also the window's other re-bindings, which tell the user of buttons that lost
+// their macro in one message.
 #pragma once
 
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -25,5 +28,14 @@ using TMacroManagerOpener = std::function<int(TuiMacroSetClass&, QString&, bool&
 // way, as after every menu choice).
 bool RunMacroManagerPath(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet, int slot,
                          QWidget* window, const TMacroManagerOpener& open = {});
+
+// Re-binds the buttons of all five profiles to the database (after a profile switch or load);
+// names the buttons that lost their macro in one warning; rebuilds the sub-menu and captions.
+// Returns whether any profile changed.
+bool RebindAllProfiles(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet, QWidget* window);
+
+// The apply's re-binding, with the captions refreshed: the message naming the buttons that lost
+// their macro (the apply shows it), or empty.
+std::string RebindBeforeApply(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet);
 
 }  // namespace orn::ui

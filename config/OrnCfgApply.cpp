@@ -13,6 +13,8 @@
 #include "config/ApplyController.h"
 #include "config/ApplyOutcomeView.h"
 #include "config/ApplySequence.h"
+#include "config/ButtonFunctionMenu.h"
+#include "config/MacroManagerPath.h"
 #include "macros/uiMacroSetClass.h"
 
 namespace orn {
@@ -82,12 +84,20 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
     lastApplyOk_ = false;
     ApplyTarget target{dm_, *uiHIDData1, state_->pointer, options_.desktop};
     const bool slowProgress = state_->reportRateChanged;
+    // Here, not in the worker: the captions follow the buttons that re-binding changed.
+    const std::string lostMacros = ui::RebindBeforeApply(*ButtonFunctionMenu, dm_, *FMacroSetClass);
     return runDeviceJob(
-        [this, target, slowProgress](DeviceJob& job) {
+        [this, target, slowProgress, lostMacros](DeviceJob& job) {
             ApplyHooks hooks;  // pump and sleep empty: the worker just sleeps
+            hooks.rebindMacros = [lostMacros] { return lostMacros; };
             hooks.saveMacroDatabase = [this] { FMacroSetClass->SaveMacroSetDB(); };
             hooks.macroList = [this] { return FMacroSetClass->CurrentMacroKeyInfoList(); };
-            hooks.clearUnsavedChanges = [this] { applier_->post([this] { state_->unsavedChanges = false; }); };
+            hooks.clearUnsavedChanges = [this] {
+                applier_->post([this] {
+                    state_->unsavedChanges = false;
+                    storeFollower_->rememberAll();  // everything shown is stored now
+                });
+            };
             hooks.startProgress = [this, slowProgress] {
                 applier_->post([this, slowProgress] {
                     progress_.Start(slowProgress);

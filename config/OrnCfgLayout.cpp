@@ -33,7 +33,7 @@ ui::SkinButton* makeButton(QWidget* parent, const char* name, const char* text, 
 // ---- layout ----
 
 void TOrnCfgMain::buildTitleArea() {
-    PopBoxLanguage = new QComboBox(this);
+    PopBoxLanguage = new ui::NamedComboBox(this);
     PopBoxLanguage->setObjectName("PopBoxLanguage");
     PopBoxLanguage->setGeometry(560, 12, 140, 24);
     SetAccessibleSource(PopBoxLanguage, "Language");

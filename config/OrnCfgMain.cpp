@@ -54,6 +54,7 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     hid.executor = &loop_;
     uiHIDData1 = std::make_unique<TuiHIDData>(hid);
     state_ = std::make_unique<CfgWindowState>(dm_, *uiHIDData1);
+    storeFollower_ = std::make_unique<StoreFollower>(dm_);
     if (!options_.desktop) options_.desktop = systemDesktopSettingsSink();
 
     applier_ = new ApplyController(this);
@@ -124,6 +125,10 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
         for (QAbstractButton* b : findChildren<QAbstractButton*>()) b->setCursor(*hand);
     state_->unsavedChanges = false;
     state_->reportRateChanged = false;
+    // The stored buttons may name macros of another set or database than the one opened.
+    QTimer::singleShot(0, this, [this] {
+        if (RebindButtonMacros) RebindButtonMacros();
+    });
 }
 
 TOrnCfgMain::~TOrnCfgMain() {
@@ -251,8 +256,7 @@ void TOrnCfgMain::wireButtonFunctionMenu() {
     MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int) { return ButtonFunctionMenu->CaptionOf(b); };
     RebuildMacroMenu = [this] { ButtonFunctionMenu->RebuildMacroMenu(); };
     RebindButtonMacros = [this] {
-        if (orn::RebindButtonMacros(dm_.FCurrentProfileInfo.ConfigInfo, FMacroSetClass.get()))
-            dm_.SaveBackToCurrentProfileInfo();
+        if (ui::RebindAllProfiles(*ButtonFunctionMenu, dm_, *FMacroSetClass, this)) state_->unsavedChanges = true;
     };
 }
 

@@ -34,6 +34,7 @@
 #include "common/ui/messaging/LocalEndpoint.h"
 #include "config/CfgWindowState.h"
 #include "config/ProgressSequence.h"
+#include "config/StoreFollower.h"
 #include "common/ui/QtEventLoop.h"
 
 namespace orn {
@@ -181,6 +182,9 @@ private:
     // A dialog is open or device work runs: messages that change state wait.
     bool editInProgress() const;
     void releaseHeldMessages();
+    // Another program stored profiles: the window follows (OrnCfgStoreFollow.cpp).
+    void FollowStore();
+    void refreshCurrentProfile();
 
     TDM& dm_;
     TOrnCfgOptions options_;
@@ -189,6 +193,7 @@ private:
     std::unique_ptr<TuiHIDEvent> uiHIDEvent1;
     std::unique_ptr<CfgWindowState> state_;
     std::unique_ptr<LocalEndpoint> endpoint_;
+    std::unique_ptr<StoreFollower> storeFollower_;
     QSocketNotifier* endpointNotifier_ = nullptr;
     QSocketNotifier* presenceNotifier_ = nullptr;
     ui::TuiLanguage* uiLanguage1 = nullptr;

@@ -59,6 +59,14 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
         raise();
         activateWindow();
         return 0;
+    case kMsgStoreChanged:
+        if (editInProgress()) {
+            held_.push_back(m);
+            heldTimer_->start();
+            return 0;
+        }
+        FollowStore();
+        return 0;
     default:
         return 0;
     }

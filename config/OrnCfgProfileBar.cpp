@@ -8,6 +8,7 @@
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/ProfileFileDialogs.h"
+#include "macros/uiMacroSetClass.h"
 
 namespace orn {
 
@@ -79,6 +80,7 @@ void TOrnCfgMain::BtnLoadMouseUp() {
     guarded([&] {
         const int result = LoadProfileFile(this, dm_, FProfilePath);
         if (result == kProfileFileLoaded) {
+            storeFollower_->remember(dm_.FProfileIndex);  // the loaded profile is stored
             if (RebindButtonMacros) RebindButtonMacros();
             if (RebuildMacroMenu) RebuildMacroMenu();
             RefreshAllPages();
@@ -99,8 +101,11 @@ void TOrnCfgMain::SaveQuestion() {
                               this) != ui::kDialogOK)
         return;
     guarded([&] {
+        // The buttons follow the macros: both are saved or neither.
+        FMacroSetClass->SaveMacroSetDB();
         SaveAllProfiles(dm_);
         state_->unsavedChanges = false;
+        storeFollower_->rememberAll();
     });
 }
 

@@ -36,6 +36,14 @@ TuiActionsClass* TMacroManagerLogic::editor() const {
 
 void TMacroManagerLogic::fold() { FMacroSetClass.SaveBackCurrentMacroClassDataToCurrentMacroList(); }
 
+void TMacroManagerLogic::rebound(const TRebindResult& r) {
+    FUnbound.insert(FUnbound.end(), r.Disabled.begin(), r.Disabled.end());
+}
+
+void TMacroManagerLogic::rebind() {
+    if (FBinding) rebound(FBinding->Rebind());
+}
+
 std::vector<std::u16string> TMacroManagerLogic::MacroNames() const {
     std::vector<std::u16string> names;
     for (const TMACROKEYINFO& m : FMacroSetClass.CurrentMacroClass().MacroKeyInfoList())
@@ -82,6 +90,7 @@ TNewMacroResult TMacroManagerLogic::NewMacro(std::u16string name) {
     if (name.empty()) return TNewMacroResult::EmptyName;
     if (SelectMacroByName(name)) return TNewMacroResult::Selected;
     FMacroSetClass.CreateNewMacro(name);
+    rebind();
     FReachedMax = false;
     ShowMacro();
     return TNewMacroResult::Created;
@@ -91,6 +100,7 @@ void TMacroManagerLogic::DeleteMacro(int index) {
     const std::vector<std::u16string> names = MacroNames();
     if (index < 0 || index >= static_cast<int>(names.size())) return;
     FMacroSetClass.DeleteMacro(std::u16string_view(names[static_cast<std::size_t>(index)]));
+    rebind();
     TuiMacroClass& list = FMacroSetClass.CurrentMacroClass();
     // The list keeps its index; the editor must follow the macro now at that position.
     if (!list.IsEmpty()) list.SetMacroListIndex(CurrentMacro());
@@ -105,6 +115,8 @@ bool TMacroManagerLogic::RenameMacro(int index, const std::u16string& name) {
     const std::u16string& old = names[static_cast<std::size_t>(index)];
     if (name == old) return true;
     if (!FMacroSetClass.ReNameMacro(old, name)) return false;
+    // The buttons take the name as the record holds it.
+    if (FBinding) rebound(FBinding->MacroRenamed(old, MacroNames()[static_cast<std::size_t>(index)]));
     ShowMacro();
     return true;
 }
@@ -112,12 +124,14 @@ bool TMacroManagerLogic::RenameMacro(int index, const std::u16string& name) {
 void TMacroManagerLogic::MoveMacroUp(int index) {
     FMacroSetClass.CurrentMacroClass().MoveUpMacro(index);
     fold();
+    rebind();
     ShowMacro();
 }
 
 void TMacroManagerLogic::MoveMacroDown(int index) {
     FMacroSetClass.CurrentMacroClass().MoveDownMacro(index);
     fold();
+    rebind();
     ShowMacro();
 }
 

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/input/HookTypes.h"
+#include "macros/MacroBinding.h"
 #include "macros/MacroRecordConversion.h"
 #include "macros/uiMacroSetClass.h"
 
@@ -38,6 +40,12 @@ public:
     explicit TMacroManagerLogic(TuiMacroSetClass& macroSet);
 
     TuiMacroSetClass& MacroSet() { return FMacroSetClass; }
+    // The profiles' buttons follow every change of the macro list from here on (none: the
+    // buttons are not this window's business, as in the tests of the window alone).
+    void AttachBinding(TMacroBinding* binding) { FBinding = binding; }
+    TMacroBinding* Binding() const { return FBinding; }
+    // Buttons that lost their macro since the last call, for one message.
+    std::vector<TUnboundButton> TakeUnboundButtons() { return std::exchange(FUnbound, {}); }
 
     // --- the macro list ---
     std::vector<std::u16string> MacroNames() const;
@@ -110,8 +118,12 @@ private:
     void storeLoop();
     void buildItems();
     void insertPreview(const TActionItem& item);
+    void rebound(const TRebindResult& r);
+    void rebind();
 
     TuiMacroSetClass& FMacroSetClass;
+    TMacroBinding* FBinding = nullptr;
+    std::vector<TUnboundButton> FUnbound;
     std::vector<TActionItem> FItems;
     TRecordOptions FOptions;
     bool FLoopRun = false;

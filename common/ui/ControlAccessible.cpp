@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPointer>
 
@@ -42,6 +43,11 @@ public:
             s.checkable = true;
             s.checked = !button()->isChecked();  // pressed shows a level that is off
             break;
+        case AccessibleKind::CheckBox:
+        case AccessibleKind::ToggleButton:
+            s.checkable = true;
+            s.checked = button()->isChecked();
+            break;
         }
         return s;
     }
@@ -65,6 +71,8 @@ private:
         case AccessibleKind::PageTab: return QAccessible::PageTab;
         case AccessibleKind::RadioButton: return QAccessible::RadioButton;
         case AccessibleKind::LevelSwitch: return QAccessible::CheckBox;
+        case AccessibleKind::CheckBox: return QAccessible::CheckBox;
+        case AccessibleKind::ToggleButton: return QAccessible::Button;
         }
         return QAccessible::Button;
     }
@@ -111,6 +119,30 @@ private:
     int scale_;
 };
 
+class ComboAccessible : public QAccessibleWidget {
+public:
+    explicit ComboAccessible(QComboBox* c) : QAccessibleWidget(c, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override {
+        auto* c = static_cast<QComboBox*>(widget());
+        if (t == QAccessible::Value) return c->currentText();
+        if (t == QAccessible::Name && c->accessibleName().isEmpty()) return c->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = static_cast<QComboBox*>(widget())->view()->isVisible();
+        s.editable = static_cast<QComboBox*>(widget())->isEditable();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{showMenuAction()} << QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name != showMenuAction()) return QAccessibleWidget::doAction(name);
+        QPointer<QComboBox> c = static_cast<QComboBox*>(widget());
+        QMetaObject::invokeMethod(c, [c] { if (c) c->showPopup(); }, Qt::QueuedConnection);
+    }
+};
+
 class DialogAccessible : public QAccessibleWidget {
 public:
     explicit DialogAccessible(TSkinnedDialog* d) : QAccessibleWidget(d, QAccessible::Dialog) {}
@@ -125,6 +157,7 @@ public:
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* d = qobject_cast<TSkinnedDialog*>(object)) return new DialogAccessible(d);
+    if (auto* c = qobject_cast<NamedComboBox*>(object)) return new ComboAccessible(c);
     const QVariant kind = object->property(kKindProperty);
     if (kind.isValid())
         if (auto* b = qobject_cast<QAbstractButton*>(object))
@@ -170,6 +203,13 @@ void SetAccessibleValueScale(QAbstractSlider* slider, int scale) {
 }
 
 void InstallDialogAccessibility(QObject* dialog) { remake(dialog); }
+
+ToggleButton::ToggleButton(QWidget* parent) : QPushButton(parent) {
+    setCheckable(true);
+    SetAccessibleKind(this, AccessibleKind::ToggleButton);
+}
+
+NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent) { remake(this); }
 
 void QueueClick(QAbstractButton* button) {
     QPointer<QAbstractButton> b = button;

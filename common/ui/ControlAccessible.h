@@ -4,6 +4,9 @@
 // action a tool runs returns at once and then does what a click does.
 #pragma once
 
+#include <QComboBox>
+#include <QPushButton>
+
 class QAbstractButton;
 class QAbstractSlider;
 class QObject;
@@ -15,6 +18,8 @@ enum class AccessibleKind {
     PageTab,      // selected while its page shows
     RadioButton,  // one of a group, checked while chosen
     LevelSwitch,  // a check box whose button shows pressed while the level is off
+    CheckBox,     // checked while on
+    ToggleButton, // a button that stays pressed while on
 };
 
 // The factory is asked by class name, most derived first, and Qt's own answers for Qt's classes:
@@ -30,5 +35,20 @@ void InstallDialogAccessibility(QObject* dialog);
 
 // The click a tool's action asks for, run after the action returned.
 void QueueClick(QAbstractButton* button);
+
+// A checkable push button whose toggle action, like every other way, clicks it.
+class ToggleButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ToggleButton(QWidget* parent = nullptr);
+};
+
+// A combo box named by its accessible name, with its current entry as value (Qt's own reads the
+// entry as the name on this platform, so two boxes or a box and a button read alike).
+class NamedComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit NamedComboBox(QWidget* parent = nullptr);
+};
 
 }  // namespace orn::ui

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "common/ui/TImageDataBase.h"
 
@@ -26,9 +27,22 @@ void SkinButton::assignStateImages(TImageDataBase& db, const QString& normal, co
     update();
 }
 
+// A caption too long for the button loses its end, never its start ("Macro #4 <name...").
+QString SkinButton::fittedText(int width) const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, width);
+}
+
 void SkinButton::paintEvent(QPaintEvent* event) {
     if (normal_.isNull()) {
-        QPushButton::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        if (fontMetrics().horizontalAdvance(option.text) <= room) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        option.text = fittedText(room);
+        QStylePainter(this).drawControl(QStyle::CE_PushButton, option);
         return;
     }
     QPainter p(this);
@@ -44,7 +58,7 @@ void SkinButton::paintEvent(QPaintEvent* event) {
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const QPoint shift = isDown() ? QPoint(1, 1) : QPoint();
-    p.drawText(rect().translated(shift), Qt::AlignCenter | Qt::TextSingleLine, text());
+    p.drawText(rect().translated(shift), Qt::AlignCenter | Qt::TextSingleLine, fittedText(width() - 8));
 }
 
 }  // namespace orn::ui

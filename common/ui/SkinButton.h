@@ -24,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString fittedText(int width) const;
     QImage normal_, hot_, down_;
 };
 

@@ -1,5 +1,7 @@
 #include "common/ui/SkinStyle.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 
 #include <algorithm>
@@ -18,17 +20,61 @@ QString imagesPath(std::string_view fileName) {
     return QString::fromStdString((imagesFolder() / std::string(fileName)).string());
 }
 
+// The desktop's own dialogs (colour, file, message, input) opened over a skinned window would
+// take the skin's text rule from it; they get the desktop's text colour and font back.
+class DesktopDialogStyle : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && IsDesktopDialog(w) && w->styleSheet().isEmpty()) w->setStyleSheet(DesktopStyleSheet());
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+bool IsDesktopDialog(const QWidget* w) {
+    for (const char* c : {"QColorDialog", "QFileDialog", "QMessageBox", "QInputDialog", "QFontDialog",
+                          "QProgressDialog", "QErrorMessage"})
+        if (w->inherits(c)) return true;
+    return false;
+}
+
+QString DesktopStyleSheet() {
+    const QPalette p = QGuiApplication::palette();
+    return QStringLiteral("QWidget { color: %1; font-family: \"%2\"; }\n"
+                          "QWidget:disabled { color: %3; }\n")
+        .arg(p.color(QPalette::Active, QPalette::WindowText).name(), QApplication::font().family(),
+             p.color(QPalette::Disabled, QPalette::WindowText).name());
+}
+
+namespace {
+
+void watchDesktopDialogs() {
+    static const bool installed = [] {
+        if (qApp) qApp->installEventFilter(new DesktopDialogStyle(qApp));
+        return qApp != nullptr;
+    }();
+    (void)installed;
+}
+
 }  // namespace
 
 QString loadStyleFile(std::string_view fileName) {
     QFile file(imagesPath(fileName));
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll());
+    // Images the sheet names lie beside it.
+    return QString::fromUtf8(file.readAll())
+        .replace(QLatin1String("%IMAGES%"), QString::fromStdString(imagesFolder().string()));
 }
 
 bool applyStyleFile(QWidget* widget, std::string_view fileName) {
     const QString sheet = loadStyleFile(fileName);
     if (sheet.isEmpty() || widget == nullptr) return false;
+    watchDesktopDialogs();
     widget->setStyleSheet(sheet);
     return true;
 }

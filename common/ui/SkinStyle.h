@@ -17,11 +17,18 @@ namespace orn::ui {
 
 inline constexpr char kStyleNameProperty[] = "vgStyle";
 
-// The text of images/<fileName>, empty when the file is missing or unreadable.
+// The text of images/<fileName>, empty when the file is missing or unreadable; %IMAGES% in it
+// stands for the images folder.
 QString loadStyleFile(std::string_view fileName);
 // Loads images/<fileName> into the widget's style sheet; false (nothing changed) when missing.
 bool applyStyleFile(QWidget* widget, std::string_view fileName);
 void setStyleName(QWidget* widget, const QString& styleName);
+
+// The desktop's standard dialogs, and the sheet that gives them back the desktop's own text
+// colour and font when they open over a skinned window (done for every such dialog once a style
+// file was applied).
+bool IsDesktopDialog(const QWidget* widget);
+QString DesktopStyleSheet();
 QString styleName(const QWidget* widget);
 
 // A cursor from a Windows .cur file (image through Qt's ICO reader, hot spot from the file's

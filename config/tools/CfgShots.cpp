@@ -3,6 +3,9 @@
 // Runs against an emulated mouse of its own in a temporary home, so nothing of the user's is
 // touched. Used by scripts/screenshots.
 #include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QDir>
 #include <QAbstractButton>
 #include <QMouseEvent>
@@ -15,10 +18,13 @@
 #include "common/device/EmuTransport.h"
 #include "common/device/emu/EmuServer.h"
 #include "common/storage/DMUnit.h"
+#include "common/storage/ProfileFiles.h"
 #include "common/storage/MonitorSettings.h"
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/tools/ScreenComposite.h"
+#include "config/DpiPage.h"
+#include "config/ProfileFileDialogs.h"
 #include "config/MainPage.h"
 #include "config/OrnCfgMain.h"
 
@@ -118,9 +124,36 @@ int main(int argc, char** argv) {
         }
         ok &= saveMenuOnSlot(window, out + QStringLiteral("/cfg-menu-%1.png").arg(QLatin1String(lang)));
     }
-    // Mid-apply: the bar half-way, on the DPI page, in English.
     window.PopBoxLanguage->setCurrentIndex(window.PopBoxLanguage->findText(
         ui::TuiLanguage::GetLanguageLongNameByShortID(QStringLiteral("0409"))));
+    // A level switched off: its sliders and Link XY look disabled.
+    window.ShowPage(1);
+    window.DpiPage->Rows[2].BtnCPI->click();
+    ok &= save(window, out + QStringLiteral("/cfg-dpi-level-off-0409.png"));
+    window.DpiPage->Rows[2].BtnCPI->click();
+    // A macro caption too long for its slot keeps its start.
+    window.ShowPage(0);
+    const QString caption = window.MainPage->BtnSet[3]->text();
+    window.MainPage->BtnSet[3]->setText(QStringLiteral("Macro #4 <A rather long macro name for one slot>"));
+    ok &= save(window, out + QStringLiteral("/cfg-long-caption-0409.png"));
+    window.MainPage->BtnSet[3]->setText(caption);
+    // The desktop's own dialogs opened over the window, in the desktop's style.
+    {
+        QColorDialog colour(QColor(255, 185, 0), &window);
+        colour.setOption(QColorDialog::DontUseNativeDialog);
+        colour.show();
+        ok &= save(colour, out + QStringLiteral("/std-colour-dialog.png"));
+        QFileDialog files(&window, QString(), QDir::homePath(), QString::fromUtf8(kProfileFileDialogFilter));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.show();
+        ok &= save(files, out + QStringLiteral("/std-save-dialog.png"));
+        QMessageBox box(QMessageBox::Warning, QString(), QString::fromUtf8(kNoPermissionToSaveText), QMessageBox::Ok,
+                        &window);
+        box.show();
+        ok &= save(box, out + QStringLiteral("/std-message-box.png"));
+    }
+    // Mid-apply: the bar half-way, on the DPI page, in English.
     window.ShowPage(1);
     window.BtnApplyClick();
     while (window.applying()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);

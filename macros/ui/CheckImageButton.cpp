@@ -2,12 +2,14 @@
 
 #include <QPainter>
 
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/TImageDataBase.h"
 
 namespace orn::ui {
 
 TCheckImageButton::TCheckImageButton(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
     setAttribute(Qt::WA_Hover);
+    SetAccessibleKind(this, AccessibleKind::CheckBox);  // its Toggle action clicks, as the mouse does
 }
 
 void TCheckImageButton::assignStateImages(TImageDataBase& db, const QString& normal,

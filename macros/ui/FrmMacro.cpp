@@ -1,12 +1,10 @@
 #include "macros/ui/FrmMacro.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
 
@@ -16,74 +14,27 @@
 
 #include "common/input/uiHook.h"
 #include "common/records/WideText.h"
-#include "common/ui/QtEventLoop.h"
 #include "common/ui/SkinButton.h"
-#include "common/ui/SkinPaths.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/SkinnedDialog.h"
-#include "common/ui/TImageDataBase.h"
 #include "common/ui/Translate.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
-#include "common/ui/WindowKeyCapture.h"
 #include "macros/ui/TFrmCreat.h"
 #include "macros/ui/ActionItemDelegate.h"
 #include "macros/ui/CheckImageButton.h"
+#include "macros/ui/MacroListView.h"
+#include "macros/ui/MacroRecordingController.h"
 
 namespace orn::ui {
 
 namespace {
-
-constexpr int kWidth = 900;
-constexpr int kHeight = 620;
-constexpr int kButtonColumn = 78;
-constexpr int kTimeColumn = 200;
-constexpr int kErrorRole = Qt::UserRole + 3;
 
 QString T(const char* text) { return Translate(QString::fromUtf8(text)); }
 QString fromWide(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 std::u16string toWide(const QString& s) { return s.toStdU16String(); }
-
-QLabel* label(QWidget* parent, const QString& text, const QRect& geometry, const char* style) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(geometry);
-    setStyleName(l, QString::fromLatin1(style));
-    return l;
-}
-
-QPixmap errorMark() {
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(230, 30, 10));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QRectF(0.5, 0.5, 13, 13));
-    p.setPen(QPen(Qt::white, 2));
-    p.drawLine(QPointF(7, 3), QPointF(7, 8));
-    p.drawPoint(QPointF(7, 10.5));
-    return pm;
-}
-
-// The pictures of the start and stop buttons: a red dot and a square.
-QIcon recordIcon(bool stop) {
-    QPixmap pm(22, 22);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    if (stop) {
-        p.setBrush(QColor(235, 235, 235));
-        p.drawRoundedRect(QRectF(4, 4, 14, 14), 2, 2);
-    } else {
-        p.setBrush(QColor(240, 30, 10));
-        p.drawEllipse(QRectF(3, 3, 16, 16));
-    }
-    return QIcon(pm);
-}
 
 }  // namespace
 
@@ -98,19 +49,16 @@ TFrmMacro::TFrmMacro(QWidget* parent) : QDialog(parent) {
         ShowCreateMacroDialog(FMacroPath, name, host);
         return name;
     };
-    FLoop = std::make_unique<QtEventLoop>();
-    FHook = std::make_unique<TuiHook>(*FLoop, this);
+    FRecorder = std::make_unique<TMacroRecordingController>(this);
     buildControls();
     assignSkin();
     wireHandlers();
-    FHook->OnRecordKeyboardMacroKeyEx = [this](int, int key, int state, int extended, TDateTime,
-                                               int totalTime, const std::string&, const std::string&,
-                                               const TMacroKeyList&) {
+    FRecorder->OnEntry = [this](int state, int key, int extended, int totalTime) {
         const int at = FLogic ? FLogic->PreviewEntry(state, key, extended, totalTime) : -1;
         showActions();
         if (at >= 0 && at < ListBoxMacroKey->count()) ListBoxMacroKey->scrollToItem(ListBoxMacroKey->item(at));
     };
-    FHook->OnStopRecordKeyboardMacroKey = [this](const TMacroKeyList& list) {
+    FRecorder->OnRecorded = [this](const TMacroKeyList& list) {
         if (FLogic) FLogic->ConvertRecording(list);
     };
     setIdleControls(true);
@@ -120,258 +68,7 @@ TFrmMacro::~TFrmMacro() {
     if (Recording()) stopRecording();
 }
 
-void TFrmMacro::buildControls() {
-    // Style: the macro style file when it is there.
-    applyStyleFile(this, kMacroStyleFile);
-    setStyleName(this, QStringLiteral("macroback"));
-
-    ImageBack = new QLabel(this);
-    ImageBack->setObjectName(QStringLiteral("ImageBack"));
-    ImageBack->setGeometry(0, 0, kWidth, kHeight);
-    ImageBack->setScaledContents(true);
-
-    LabelTitle = label(this, T("MACRO MANAGER"), QRect(24, 10, 400, 30), "macrotitle");
-    LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
-    BtnMin = new SkinButton(QString(), this);
-    BtnMin->setObjectName(QStringLiteral("BtnMin"));
-    BtnMin->setAccessibleName(T("Minimize"));
-    BtnMin->setToolTip(BtnMin->accessibleName());
-    BtnMin->setGeometry(kWidth - 68, 12, 24, 24);
-    BtnClose = new SkinButton(QString(), this);
-    BtnClose->setObjectName(QStringLiteral("BtnClose"));
-    BtnClose->setAccessibleName(T("Close"));
-    BtnClose->setToolTip(BtnClose->accessibleName());
-    BtnClose->setGeometry(kWidth - 38, 12, 24, 24);
-
-    auto panel = [this](const QRect& r) {
-        auto* f = new QFrame(this);
-        f->setGeometry(r);
-        setStyleName(f, QStringLiteral("macropanel"));
-        return f;
-    };
-    // Left: the macro list.
-    panel(QRect(16, 50, 232, 500));
-    auto* select = label(this, T("SELECT:"), QRect(28, 58, 208, 22), "macropaneltitle");
-    TextBoxSelectedMacroName = new QLineEdit(this);
-    TextBoxSelectedMacroName->setObjectName(QStringLiteral("TextBoxSelectedMacroName"));
-    TextBoxSelectedMacroName->setAccessibleName(select->text());
-    TextBoxSelectedMacroName->setReadOnly(true);
-    TextBoxSelectedMacroName->setMaxLength(TMacroManagerLogic::kMaxMacroNameLength);
-    TextBoxSelectedMacroName->setGeometry(28, 82, 208, 28);
-    setStyleName(TextBoxSelectedMacroName, QStringLiteral("macrotextbox"));
-    IMGMACROLISTSCROLLUP = new QPushButton(QStringLiteral("\u25B2"), this);
-    IMGMACROLISTSCROLLUP->setObjectName(QStringLiteral("IMGMACROLISTSCROLLUP"));
-    IMGMACROLISTSCROLLUP->setAccessibleName(T("Scroll up"));
-    IMGMACROLISTSCROLLUP->setGeometry(28, 116, 208, 18);
-    ListBoxMacroList = new QListWidget(this);
-    ListBoxMacroList->setObjectName(QStringLiteral("ListBoxMacroList"));
-    ListBoxMacroList->setAccessibleName(T("Macro"));
-    ListBoxMacroList->setGeometry(28, 136, 208, 332);
-    ListBoxMacroList->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBoxMacroList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    ListBoxMacroList->setContextMenuPolicy(Qt::CustomContextMenu);
-    setStyleName(ListBoxMacroList, QStringLiteral("macrolist"));
-    IMGMACROLISTSCROLLDOWN = new QPushButton(QStringLiteral("\u25BC"), this);
-    IMGMACROLISTSCROLLDOWN->setObjectName(QStringLiteral("IMGMACROLISTSCROLLDOWN"));
-    IMGMACROLISTSCROLLDOWN->setAccessibleName(T("Scroll down"));
-    IMGMACROLISTSCROLLDOWN->setGeometry(28, 470, 208, 18);
-    for (QPushButton* b : {IMGMACROLISTSCROLLUP, IMGMACROLISTSCROLLDOWN}) {
-        setStyleName(b, QStringLiteral("macrotoolbutton"));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-    }
-    BSBTNNEWMACRO = new SkinButton(T("NEW"), this);
-    BSBTNNEWMACRO->setObjectName(QStringLiteral("BSBTNNEWMACRO"));
-    BSBTNNEWMACRO->setGeometry(28, 502, 100, 32);
-    BSBTNDELETEMACRO = new SkinButton(T("DELETE"), this);
-    BSBTNDELETEMACRO->setObjectName(QStringLiteral("BSBTNDELETEMACRO"));
-    BSBTNDELETEMACRO->setGeometry(136, 502, 100, 32);
-    BSBTNDELETEMACRO->setAccessibleName(T("Delete macro"));
-
-    // Middle: the action editor.
-    panel(QRect(258, 50, 372, 500));
-    auto* editorTitle = label(this, T("MACRO ACTION EDITOR:"), QRect(270, 58, 350, 22), "macropaneltitle");
-    const int listLeft = 270;
-    label(this, T("STATUS"), QRect(listLeft + 2, 84, kButtonColumn - 2, 20), "macroheader");
-    label(this, T("BUTTON"), QRect(listLeft + kButtonColumn, 84, kTimeColumn - kButtonColumn, 20), "macroheader");
-    label(this, T("ELAPSED TIME (MS)"), QRect(listLeft + kTimeColumn, 84, 348 - kTimeColumn, 20), "macroheader");
-    ListBoxMacroKey = new QListWidget(this);
-    ListBoxMacroKey->setObjectName(QStringLiteral("ListBoxMacroKey"));
-    ListBoxMacroKey->setAccessibleName(editorTitle->text());
-    ListBoxMacroKey->setGeometry(listLeft, 106, 348, 330);
-    ListBoxMacroKey->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBoxMacroKey->setItemDelegate(new TActionItemDelegate(kButtonColumn, kTimeColumn, ListBoxMacroKey));
-    setStyleName(ListBoxMacroKey, QStringLiteral("macroactionlist"));
-    DelayEdit = new QSpinBox(ListBoxMacroKey->viewport());
-    DelayEdit->setObjectName(QStringLiteral("DELAYEDIT"));
-    DelayEdit->setAccessibleName(T("ELAPSED TIME (MS)"));
-    DelayEdit->setRange(1, 65535);
-    DelayEdit->setKeyboardTracking(false);
-    setStyleName(DelayEdit, QStringLiteral("macronumberbox"));
-    DelayEdit->hide();
-
-    BtnMacroStart = new QPushButton(this);
-    BtnMacroStart->setObjectName(QStringLiteral("BtnMacroStart"));
-    BtnMacroStart->setAccessibleName(T("Start recording"));
-    BtnMacroStart->setToolTip(BtnMacroStart->accessibleName());
-    BtnMacroStart->setProperty("tag", 0);
-    BtnMacroStart->setIcon(recordIcon(false));
-    BtnMacroStart->setGeometry(270, 444, 44, 38);
-    BtnMacroStop = new QPushButton(this);
-    BtnMacroStop->setObjectName(QStringLiteral("BtnMacroStop"));
-    BtnMacroStop->setAccessibleName(T("Stop recording"));
-    BtnMacroStop->setToolTip(BtnMacroStop->accessibleName());
-    BtnMacroStop->setProperty("tag", 1);
-    BtnMacroStop->setIcon(recordIcon(true));
-    BtnMacroStop->setGeometry(320, 444, 44, 38);
-    for (QPushButton* b : {BtnMacroStart, BtnMacroStop}) {
-        b->setCheckable(true);
-        b->setAutoDefault(false);
-        b->setIconSize(QSize(22, 22));
-        setStyleName(b, QStringLiteral("macrostatebutton"));
-    }
-    BtnMacroStop->setEnabled(false);
-
-    LayoutActionsFull = new QWidget(this);
-    LayoutActionsFull->setObjectName(QStringLiteral("LayoutActionsFull"));
-    LayoutActionsFull->setGeometry(376, 450, 244, 26);
-    auto* dot = new QLabel(LayoutActionsFull);
-    dot->setGeometry(0, 6, 14, 14);
-    dot->setPixmap(errorMark());
-    auto* full = label(LayoutActionsFull, T("REACHED MAX"), QRect(20, 0, 224, 26), "macroreachedmax");
-    LayoutActionsFull->setAccessibleName(full->text());
-    LayoutActionsFull->hide();
-
-    label(this, T("TOTAL ELAPSED TIME"), QRect(270, 492, 200, 22), "macrototal");
-    LabelAllDelayTime = label(this, QStringLiteral("0"), QRect(474, 492, 90, 22), "macrototal");
-    LabelAllDelayTime->setObjectName(QStringLiteral("LabelAllDelayTime"));
-    LabelAllDelayTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelAllDelayTime->setAccessibleName(T("TOTAL ELAPSED TIME"));
-    label(this, T("MS"), QRect(570, 492, 56, 22), "macrototal");
-    label(this, T("TOTAL ACTIONS"), QRect(270, 516, 200, 22), "macrototal");
-    lableTotalActions = label(this, QStringLiteral("0"), QRect(474, 516, 90, 22), "macrototal");
-    lableTotalActions->setObjectName(QStringLiteral("lableTotalActions"));
-    lableTotalActions->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lableTotalActions->setAccessibleName(T("TOTAL ACTIONS"));
-    label(this, T("ENTRIES"), QRect(570, 516, 56, 22), "macrototal");
-
-    // Right: options and the action edit tool.
-    panel(QRect(640, 50, 244, 500));
-    label(this, T("OPTION:"), QRect(652, 58, 220, 22), "macropaneltitle");
-    BtnAutoDelay = new TCheckImageButton(T("RECORD DELAYS BETWEEN ACTION"), this);
-    BtnAutoDelay->setObjectName(QStringLiteral("BtnAutoDelay"));
-    BtnAutoDelay->setGeometry(652, 84, 228, 26);
-    BtnCustomDelay = new TCheckImageButton(T("INSERT DEFAULT DELAY"), this);
-    BtnCustomDelay->setObjectName(QStringLiteral("BtnCustomDelay"));
-    BtnCustomDelay->setGeometry(652, 114, 228, 26);
-    NumBoxDelay = new QSpinBox(this);
-    NumBoxDelay->setObjectName(QStringLiteral("NumBoxDelay"));
-    NumBoxDelay->setAccessibleName(T("Default delay"));
-    NumBoxDelay->setRange(1, 65535);
-    NumBoxDelay->setValue(10);
-    NumBoxDelay->setGeometry(676, 144, 96, 26);
-    label(this, T("MS"), QRect(778, 144, 90, 26), "macrototal");
-    BtnMacroLoop = new TCheckImageButton(T("LOOPS TIMES(1-255)"), this);
-    BtnMacroLoop->setObjectName(QStringLiteral("BtnMacroLoop"));
-    BtnMacroLoop->setGeometry(652, 178, 228, 26);
-    BoxMacroLoop = new QSpinBox(this);
-    BoxMacroLoop->setObjectName(QStringLiteral("BoxMacroLoop"));
-    BoxMacroLoop->setAccessibleName(T("Loop count"));
-    BoxMacroLoop->setRange(1, 255);
-    BoxMacroLoop->setValue(1);
-    BoxMacroLoop->setGeometry(676, 208, 96, 26);
-    BTNLOOPRUN = new TCheckImageButton(T("REPEAT RUN WHEN KEY DOWN"), this);
-    BTNLOOPRUN->setObjectName(QStringLiteral("BTNLOOPRUN"));
-    BTNLOOPRUN->setGeometry(652, 242, 228, 26);
-    for (TCheckImageButton* b : {BtnAutoDelay, BtnCustomDelay, BtnMacroLoop, BTNLOOPRUN}) {
-        b->setAccessibleName(b->text());
-        setStyleName(b, QStringLiteral("macrocheckbutton"));
-        QFont f = b->font();
-        f.setPixelSize(11);
-        b->setFont(f);
-    }
-    for (QSpinBox* box : {NumBoxDelay, BoxMacroLoop}) {
-        box->setKeyboardTracking(false);
-        setStyleName(box, QStringLiteral("macronumberbox"));
-    }
-    BtnAutoDelay->setChecked(true);
-    NumBoxDelay->setEnabled(false);
-    BoxMacroLoop->setEnabled(false);
-
-    label(this, T("ACTION EDIT TOOL:"), QRect(652, 284, 220, 22), "macropaneltitle");
-    struct ToolSpec {
-        SkinButton** field;
-        const char* caption;
-        const char* name;
-    };
-    const ToolSpec tools[] = {
-        {&BSBTNInsertAction, "RECORD AFTER", "BSBTNInsertAction"},
-        {&BtnToolDelete, "DELETE", "BtnToolDelete"},
-        {&BtnToolMoveUp, "MOVE UP", "BtnToolMoveUp"},
-        {&BtnToolMoveDown, "MOVE DOWN", "BtnToolMoveDown"},
-        {&BtnToolCopy, "COPY", "BtnToolCopy"},
-        {&BtnToolCut, "CUT", "BtnToolCut"},
-        {&BtnToolPaste, "PASTE", "BtnToolPaste"},
-        {&bsbtnMouseEvent, "MOUSE ACTION...", "bsbtnMouseEvent"},
-    };
-    for (int i = 0; i < 8; ++i) {
-        auto* b = new SkinButton(T(tools[i].caption), this);
-        b->setObjectName(QString::fromLatin1(tools[i].name));
-        b->setGeometry(652 + (i % 2) * 116, 310 + (i / 2) * 36, 110, 30);
-        QFont f = b->font();
-        f.setPixelSize(11);
-        b->setFont(f);
-        *tools[i].field = b;
-    }
-    BtnToolDelete->setAccessibleName(T("Delete action"));
-
-    BTNOK = new SkinButton(T("OK"), this);
-    BTNOK->setObjectName(QStringLiteral("BTNOK"));
-    BTNOK->setGeometry(kWidth - 232, kHeight - 52, 94, 34);
-    BTNCANCEL = new SkinButton(T("CANCEL"), this);
-    BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
-    BTNCANCEL->setGeometry(kWidth - 124, kHeight - 52, 94, 34);
-
-    for (SkinButton* b : findChildren<SkinButton*>()) {
-        if (b->accessibleName().isEmpty()) b->setAccessibleName(b->text());
-        b->setAutoDefault(false);
-        if (b != BtnMin && b != BtnClose) setStyleName(b, QStringLiteral("macrobutton"));
-    }
-
-    uiMenuExMouseEvent = new TuiMenuEx(this);
-    uiMenuExMouseEvent->Items().Add(T("LEFT BUTTON"));
-    uiMenuExMouseEvent->Items().Add(T("RIGHT BUTTON"));
-    uiMenuExMouseEvent->Items().Add(T("MIDDLE BUTTON"));
-    uiMenuExMacroList = new TuiMenuEx(this);
-    uiMenuExMacroList->Items().Add(T("RENAME"));
-    uiMenuExMacroList->Items().Add(T("UP"));
-    uiMenuExMacroList->Items().Add(T("DOWN"));
-}
-
-void TFrmMacro::assignSkin() {
-    TImageDataBase& db = ImageDataBase();
-    QPixmap back;
-    db.AssignIMAGE(back, QStringLiteral("dlg-macro-back.png"), QStringLiteral("background"));
-    ImageBack->setPixmap(back);
-    const QString buttons = QStringLiteral("buttons");
-    for (SkinButton* b : {BTNOK, BTNCANCEL})
-        b->assignStateImages(db, QStringLiteral("ok-1.png"), QStringLiteral("ok-2.png"),
-                             QStringLiteral("ok-3.png"), buttons);
-    for (SkinButton* b : {BSBTNNEWMACRO, BSBTNDELETEMACRO})
-        b->assignStateImages(db, QStringLiteral("Button-1.png"), QStringLiteral("Button-2.png"),
-                             QStringLiteral("Button-3.png"), buttons);
-    for (SkinButton* b : {BSBTNInsertAction, BtnToolDelete, BtnToolMoveUp, BtnToolMoveDown,
-                          BtnToolCopy, BtnToolCut, BtnToolPaste, bsbtnMouseEvent})
-        b->assignStateImages(db, QStringLiteral("ButtonTool-1.png"), QStringLiteral("ButtonTool-2.png"),
-                             QStringLiteral("ButtonTool-3.png"), buttons);
-    for (TCheckImageButton* b : {BtnAutoDelay, BtnCustomDelay, BtnMacroLoop, BTNLOOPRUN})
-        b->assignStateImages(db, QStringLiteral("checkbox-1.png"), QStringLiteral("checkbox-2.png"),
-                             QStringLiteral("checkbox-2.png"), QStringLiteral("controls"));
-    BtnMin->assignStateImages(db, QStringLiteral("min-1.png"), QStringLiteral("min-3.png"),
-                              QStringLiteral("min-2.png"), QStringLiteral("Buttons"));
-    BtnClose->assignStateImages(db, QStringLiteral("Close-1.png"), QStringLiteral("Close-3.png"),
-                                QStringLiteral("Close-2.png"), QStringLiteral("Buttons"));
-}
+TuiHook* TFrmMacro::uiHook1() { return &FRecorder->Hook(); }
 
 void TFrmMacro::wireHandlers() {
     connect(BtnClose, &QPushButton::clicked, this, [this] {
@@ -457,10 +154,11 @@ void TFrmMacro::wireHandlers() {
     connect(BTNCANCEL, &QPushButton::clicked, this, [this] { cancelClick(); });
 }
 
-void TFrmMacro::AttachMacroSet(TuiMacroSetClass& macroSet) {
+void TFrmMacro::AttachMacroSet(TuiMacroSetClass& macroSet, TMacroBinding* binding) {
     FMacroSetClass = &macroSet;
     FOpenedWith = macroSet.CurrentMacroKeyInfoList();
     FLogic = std::make_unique<TMacroManagerLogic>(macroSet);
+    FLogic->AttachBinding(binding);
     fillMacroList();
 }
 
@@ -481,20 +179,10 @@ bool TFrmMacro::Recording() const { return FLogic && FLogic->Recording(); }
 
 void TFrmMacro::fillMacroList() {
     FFilling = true;
-    ListBoxMacroList->clear();
     ListBoxMacroList->setEnabled(false);
     const std::vector<std::u16string> names = FLogic ? FLogic->MacroNames() : std::vector<std::u16string>{};
     const std::vector<bool> errors = FLogic ? FLogic->ErrorMarks() : std::vector<bool>{};
-    const QPixmap mark = errorMark();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        auto* item = new QListWidgetItem(fromWide(names[i]), ListBoxMacroList);
-        item->setData(kErrorRole, errors[i]);
-        if (errors[i]) {
-            // The error mark (binding name "ERRORICON").
-            item->setIcon(QIcon(mark));
-            item->setData(Qt::AccessibleDescriptionRole, T("has errors"));
-        }
-    }
+    FillMacroListItems(ListBoxMacroList, names, errors);
     FFilling = false;
     if (names.empty()) {
         TextBoxSelectedMacroName->clear();
@@ -531,22 +219,13 @@ void TFrmMacro::macroListSelectionChanged() {
 
 void TFrmMacro::showMacro() {
     const QList<QListWidgetItem*> selected = ListBoxMacroList->selectedItems();
-    if (!FRenaming) TextBoxSelectedMacroName->setText(selected.isEmpty() ? QString() : selected.first()->text());
+    if (!FRename.Editing()) TextBoxSelectedMacroName->setText(selected.isEmpty() ? QString() : selected.first()->text());
     const bool wasEnabled = ListBoxMacroList->isEnabled();
     ListBoxMacroList->setEnabled(false);
     showOptions();
     showActions();
     ListBoxMacroList->setEnabled(wasEnabled);
-    // Errors are repaired by every edit: the mark follows the record.
-    const std::vector<bool> errors = FLogic->ErrorMarks();
-    for (int i = 0; i < ListBoxMacroList->count() && i < static_cast<int>(errors.size()); ++i) {
-        QListWidgetItem* item = ListBoxMacroList->item(i);
-        if (item->data(kErrorRole).toBool() == errors[static_cast<std::size_t>(i)]) continue;
-        item->setData(kErrorRole, errors[static_cast<std::size_t>(i)]);
-        item->setIcon(errors[static_cast<std::size_t>(i)] ? QIcon(errorMark()) : QIcon());
-        item->setData(Qt::AccessibleDescriptionRole,
-                      errors[static_cast<std::size_t>(i)] ? T("has errors") : QString());
-    }
+    UpdateMacroErrorMarks(ListBoxMacroList, FLogic->ErrorMarks());
 }
 
 void TFrmMacro::showOptions() {
@@ -568,31 +247,8 @@ void TFrmMacro::showOptions() {
 void TFrmMacro::showActions() {
     hideDelayEdit();
     FFilling = true;
-    ListBoxMacroKey->clear();
+    FillActionListItems(ListBoxMacroKey, FLogic ? FLogic->Items() : std::vector<TActionItem>{});
     if (FLogic) {
-        for (const TActionItem& a : FLogic->Items()) {
-            QString text;
-            QString state;
-            switch (a.Kind) {
-            case TActionItemKind::Delay: text = QString::number(a.Delay); break;
-            case TActionItemKind::KeyDown:
-            case TActionItemKind::KeyUp:
-                text = QLatin1Char(' ') + QString::fromStdString(a.Name);
-                break;
-            case TActionItemKind::MouseDown:
-            case TActionItemKind::MouseUp:
-                text = QLatin1Char(' ') + Translate(QString::fromStdString(a.Name));
-                break;
-            }
-            if (a.Kind == TActionItemKind::KeyDown || a.Kind == TActionItemKind::MouseDown) state = T("Down");
-            if (a.Kind == TActionItemKind::KeyUp || a.Kind == TActionItemKind::MouseUp) state = T("Up");
-            auto* item = new QListWidgetItem(text, ListBoxMacroKey);
-            item->setData(kActionKindRole, static_cast<int>(a.Kind));
-            item->setData(kActionPreviewRole, a.Preview);
-            item->setData(Qt::AccessibleTextRole,
-                          a.Kind == TActionItemKind::Delay ? text + QLatin1Char(' ') + T("ms")
-                                                           : text.trimmed() + QLatin1Char(' ') + state);
-        }
         const int selected = FLogic->SelectedAction();
         if (!FLogic->Recording() && selected >= 0 && selected < ListBoxMacroKey->count())
             ListBoxMacroKey->setCurrentRow(selected);
@@ -625,7 +281,11 @@ void TFrmMacro::beginDelayEdit() {
     const QRect r = delegate->timeRect(ListBoxMacroKey->visualItemRect(item));
     DelayEdit->setGeometry(r.adjusted(0, 1, -2, -1));
     FDelayEditOpen = false;
-    DelayEdit->setValue(item->text().toInt());
+    // The value comes from the macro, not from what the list shows of it.
+    const int row = ListBoxMacroKey->row(item);
+    const std::vector<TActionItem>& items = FLogic->Items();
+    if (row < 0 || row >= static_cast<int>(items.size())) return;
+    DelayEdit->setValue(items[static_cast<std::size_t>(row)].Delay);
     FDelayEditOpen = true;
     DelayEdit->show();
     DelayEdit->setFocus();
@@ -654,6 +314,13 @@ void TFrmMacro::newMacro() {
     const QString name = AskNewMacroName ? AskNewMacroName(this) : QString();
     const TNewMacroResult r = FLogic->NewMacro(toWide(name));
     if (r == TNewMacroResult::Created || r == TNewMacroResult::Selected) fillMacroList();
+    tellUnboundButtons();
+}
+
+void TFrmMacro::tellUnboundButtons() {
+    const std::vector<TUnboundButton> lost = FLogic ? FLogic->TakeUnboundButtons() : std::vector<TUnboundButton>{};
+    if (lost.empty()) return;
+    ShowWarningDialog(T("Warning"), QString::fromStdString(UnboundButtonsMessage(lost)), {}, this);
 }
 
 void TFrmMacro::deleteMacro() {
@@ -665,6 +332,7 @@ void TFrmMacro::deleteMacro() {
     const int row = selected.isEmpty() ? FLogic->CurrentMacro() : ListBoxMacroList->row(selected.first());
     FLogic->DeleteMacro(row);
     fillMacroList();
+    tellUnboundButtons();
 }
 
 void TFrmMacro::actionTool(TActionTool tool) {
@@ -722,19 +390,15 @@ void TFrmMacro::recordAfter() {
 void TFrmMacro::beginRecording() {
     hideDelayEdit();
     showActions();
-    FHook->RecordKeyboardMacroKeyEx();
-    // Where the hook library cannot capture (Wayland), the keys this window receives are recorded;
-    // either way they do not act on the controls while recording.
-    FKeyCapture = std::make_unique<TWindowKeyCapture>(this, *FHook);
+    FRecorder->Start();
     setIdleControls(false);
     BtnMacroStop->setFocus();
 }
 
 void TFrmMacro::stopRecording() {
     if (!Recording()) return;
-    FHook->StopRecordKeyboardMacroKeyEx();
+    FRecorder->Stop();
     FLogic->FinishRecording();
-    FKeyCapture.reset();
     setIdleControls(true);
     showMacro();
 }
@@ -743,7 +407,8 @@ void TFrmMacro::okClick() {
     stopRecording();
     if (FMacroSetClass != nullptr) {
         try {
-            FMacroSetClass->SaveMacroSetDB();
+            if (TMacroBinding* binding = FLogic ? FLogic->Binding() : nullptr) binding->SaveTogether();
+            else FMacroSetClass->SaveMacroSetDB();
         } catch (const std::exception& e) {
             // Nothing is lost: the edits stay in the database and the window stays open.
             ShowWarningDialog(T("Error"), QString::fromStdString(e.what()), {}, this);
@@ -794,11 +459,13 @@ void TFrmMacro::MacroListMenuClick(int itemId) {
         FLogic->SelectMacro(row);
         FLogic->MoveMacroUp(row);
         fillMacroList();
+        tellUnboundButtons();
         break;
     case 3:
         FLogic->SelectMacro(row);
         FLogic->MoveMacroDown(row);
         fillMacroList();
+        tellUnboundButtons();
         break;
     default:
         break;
@@ -806,29 +473,35 @@ void TFrmMacro::MacroListMenuClick(int itemId) {
 }
 
 void TFrmMacro::beginRename() {
-    if (!FLogic || !FLogic->HasCurrentMacro()) return;
-    FRenaming = true;
+    if (!FLogic || !FRename.Begin(*FLogic)) return;
     TextBoxSelectedMacroName->setReadOnly(false);
     TextBoxSelectedMacroName->setFocus();
     TextBoxSelectedMacroName->selectAll();
 }
 
 void TFrmMacro::endRename(bool apply) {
-    if (!FRenaming) return;
-    const QString name = TextBoxSelectedMacroName->text();
-    if (apply && FLogic && fromWide(FLogic->CurrentMacroName()) != name) {
-        if (!FLogic->RenameMacro(FLogic->CurrentMacro(), toWide(name))) {
-            const QString why = name.isEmpty() ? T("Please enter a macro name.")
-                                               : T("A macro of this name already exists!");
-            FRenameWarning = true;
-            ShowWarningDialog(T("Warning"), why, {}, this);
-            FRenameWarning = false;
-            TextBoxSelectedMacroName->setFocus();
-            TextBoxSelectedMacroName->selectAll();
-            return;
-        }
+    if (!FLogic || !FRename.Editing()) return;
+    if (!apply) {
+        FRename.Cancel();
+        renameEnded();
+        return;
     }
-    FRenaming = false;
+    const TRenameOutcome outcome = FRename.Commit(*FLogic, toWide(TextBoxSelectedMacroName->text()));
+    const std::string refusal = TMacroRename::RefusalText(outcome);
+    if (!refusal.empty()) {
+        // The message takes the focus; the edit goes on behind it.
+        FRename.RefusalShown();
+        ShowWarningDialog(T("Warning"), T(refusal.c_str()), {}, this);
+        FRename.RefusalClosed();
+        TextBoxSelectedMacroName->setFocus();
+        TextBoxSelectedMacroName->selectAll();
+        return;
+    }
+    renameEnded();
+    tellUnboundButtons();
+}
+
+void TFrmMacro::renameEnded() {
     TextBoxSelectedMacroName->setReadOnly(true);
     fillMacroList();
 }
@@ -840,21 +513,22 @@ bool TFrmMacro::eventFilter(QObject* watched, QEvent* event) {
         hideDelayEdit();
         return false;
     }
-    if (watched == TextBoxSelectedMacroName && FRenaming) {
+    if (watched == TextBoxSelectedMacroName && FRename.Editing()) {
         if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             endRename(false);
             return true;
         }
-        if (type == QEvent::FocusOut && !FRenameWarning) endRename(false);
+        if (type == QEvent::FocusOut && FRename.FocusLost()) renameEnded();
         return false;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate, QWidget* parent) {
+int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate, QWidget* parent,
+                     TMacroBinding* binding) {
     auto* form = new TFrmMacro(parent);
     form->FCreateByOther = true;
-    form->AttachMacroSet(macroSet);
+    form->AttachMacroSet(macroSet, binding);
     form->SelectMacroByName(macroName);
     const int result = form->exec();
     needUpdate = form->FNeedUpdate;

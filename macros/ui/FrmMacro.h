@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "macros/MacroManagerLogic.h"
+#include "macros/MacroRename.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,14 +19,13 @@ class QFrame;
 
 namespace orn {
 class TuiHook;
-class QtEventLoop;
 }
 
 namespace orn::ui {
 class SkinButton;
 class TuiMenuEx;
 class TCheckImageButton;
-class TWindowKeyCapture;
+class TMacroRecordingController;
 
 class TFrmMacro : public QDialog {
     Q_OBJECT
@@ -33,8 +33,10 @@ public:
     explicit TFrmMacro(QWidget* parent = nullptr);
     ~TFrmMacro() override;
 
-    // Attaches the database (not owned) and fills the macro list.
-    void AttachMacroSet(TuiMacroSetClass& macroSet);
+    // Attaches the database (not owned) and fills the macro list. With a binding (not owned), the
+    // profiles' buttons follow every change of the macro list, the user is told of buttons that
+    // lost their macro, and OK saves the database and those profiles together.
+    void AttachMacroSet(TuiMacroSetClass& macroSet, TMacroBinding* binding = nullptr);
     // Makes the macro of exactly that name current; false when the set has none.
     bool SelectMacroByName(const QString& name);
     QString CurrentMacroName() const;
@@ -50,7 +52,7 @@ public:
     std::function<QString(QWidget*)> AskNewMacroName;
 
     TMacroManagerLogic* Logic() { return FLogic.get(); }
-    TuiHook* uiHook1() { return FHook.get(); }
+    TuiHook* uiHook1();
     TuiMenuEx* uiMenuExMouseEvent = nullptr;
     TuiMenuEx* uiMenuExMacroList = nullptr;
 
@@ -126,22 +128,26 @@ private:
     void scrollMacroList(int direction);
     void beginRename();
     void endRename(bool apply);
+    // The name box back to showing the current macro, read-only.
+    void renameEnded();
+    // One message naming the buttons that the last change of the macro list disabled.
+    void tellUnboundButtons();
 
-    std::unique_ptr<QtEventLoop> FLoop;
-    std::unique_ptr<TuiHook> FHook;
-    std::unique_ptr<TWindowKeyCapture> FKeyCapture;  // while recording
+    static constexpr int kWidth = 900;
+    static constexpr int kHeight = 620;
+
+    std::unique_ptr<TMacroRecordingController> FRecorder;
     TuiMacroSetClass* FMacroSetClass = nullptr;  // lent by the opener
     std::vector<TMACROKEYINFO> FOpenedWith;
     std::unique_ptr<TMacroManagerLogic> FLogic;
     bool FFilling = false;
     bool FDelayEditOpen = false;
-    bool FRenaming = false;
-    bool FRenameWarning = false;
+    TMacroRename FRename;
 };
 
 // Opens the manager on the database with the proposed macro name. Returns the modal result (1
 // after OK); after OK `macroName` takes the name of the macro current at the close.
 int ShowMacroManager(TuiMacroSetClass& macroSet, QString& macroName, bool& needUpdate,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, TMacroBinding* binding = nullptr);
 
 }  // namespace orn::ui

@@ -46,12 +46,15 @@ TFrmFire::TFrmFire(QWidget* parent) : TKeyCaptureDialog(parent) {
     setObjectName(QStringLiteral("FrmFire"));
     LabelTitle->setText(Translate(QStringLiteral("Fire Settings")));
     LabelPrompt->hide();
-    LabelKeyHint->setGeometry(24, 226, kDialogWidth - 48, 12);
+    LabelKeyHint->setGeometry(24, 212, kDialogWidth - 48, 24);
+    QFont small = LabelKeyHint->font();
+    small.setPixelSize(10);
+    LabelKeyHint->setFont(small);
 
     GroupType = new QGroupBox(Translate(QStringLiteral("Type")), this);
     GroupType->setObjectName(QStringLiteral("GroupType"));
     setStyleName(GroupType, QStringLiteral("mygroupbox"));
-    GroupType->setGeometry(24, 56, 222, 168);
+    GroupType->setGeometry(24, 52, 222, 160);
     RadioL = radio(GroupType, "RadioL", QStringLiteral("L"), 22);
     RadioR = radio(GroupType, "RadioR", QStringLiteral("R"), 46);
     RadioM = radio(GroupType, "RadioM", QStringLiteral("M"), 70);
@@ -64,7 +67,7 @@ TFrmFire::TFrmFire(QWidget* parent) : TKeyCaptureDialog(parent) {
     GroupOptions = new QGroupBox(Translate(QStringLiteral("Options")), this);
     GroupOptions->setObjectName(QStringLiteral("GroupOptions"));
     setStyleName(GroupOptions, QStringLiteral("mygroupbox"));
-    GroupOptions->setGeometry(258, 56, 196, 168);
+    GroupOptions->setGeometry(258, 52, 196, 160);
     NumBoxFire = numberBox(GroupOptions, "NumBoxFire", QStringLiteral("Fire(times):"), 40);
     NumboxDelay = numberBox(GroupOptions, "NumboxDelay", QStringLiteral("Delay(ms):"), 90);
     NumboxDelay->setValue(kFreshDelayMs);

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom
     std::vector<std::uint8_t> out;
     if (r && r->format != 0) {
         const auto* v = static_cast<const std::uint8_t*>(xcb_get_property_value(r));
-        out.assign(v, v + static_cast<std::size_t>(xcb_get_property_value_length(r)) * (r->format / 8));
+        out.assign(v, v + xcb_get_property_value_length(r));  // in bytes
     }
     std::free(r);
     return out;

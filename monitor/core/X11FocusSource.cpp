@@ -22,8 +22,9 @@ std::string property(xcb_connection_t* c, std::uint32_t window, std::uint32_t at
     xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, type, 0, 1024), nullptr);
     std::string out;
     if (r && r->format != 0) {
+        // The length is in bytes whatever the format.
         out.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                   static_cast<std::size_t>(xcb_get_property_value_length(r)) * (r->format / 8));
+                   static_cast<std::size_t>(xcb_get_property_value_length(r)));
     }
     std::free(r);
     return out;

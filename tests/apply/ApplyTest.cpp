@@ -14,6 +14,8 @@
 #include "common/device/EmuTransport.h"
 #include "common/device/MouseAccess.h"
 #include "config/ApplySequence.h"
+#include "macros/MacroBinding.h"
+#include "macros/uiMacroSetClass.h"
 #include "../device/TestSupport.h"
 
 namespace orn {
@@ -388,6 +390,50 @@ TEST_F(Apply, MacroThatDoesNotFitIsRefusedBeforeAnyWrite) {
     macros.assign(31, macro("m", 1));
     EXPECT_EQ(apply(), ApplyOutcome::Refused);
     EXPECT_TRUE(test::readLines(logOf(0)).empty());
+}
+
+// Stored profiles whose macro numbers are stale (the database changed behind them): the apply
+// binds them again before it saves and takes the slots in use, and names the button it disabled.
+TEST_F(Apply, StaleMacroNumbersAreBoundAgainBeforeTheSlotsAreTaken) {
+    startMouse();
+    TuiMacroSetClass db;
+    ASSERT_TRUE(db.CreateNewMacroSet(u"DefaultMacroSet"));
+    ASSERT_TRUE(db.CreateNewMacro(u"Macro2"));
+    ASSERT_TRUE(db.CreateNewMacro(u"Macro3"));
+    TuiMacroClass& list = db.CurrentMacroClass();
+    list.SetMacroListIndex(1);
+    list.SaveBackCurrentMacroKeyInfo(macro("Macro3", 2));  // two left-button presses
+    db.SaveBackCurrentMacroClassDataToCurrentMacroList();
+    // Profile2 slot 3 on Macro3, stored while it was third; Profile3 slot 0 on Macro1, now gone.
+    auto bindStale = [&](int profile, int slot, const char* name, int index) {
+        auto p = std::make_unique<TMouseProfileInfo>();
+        ASSERT_TRUE(dm->ReadProfileInfo(*p, profile));
+        TBUTTONFUNCINFO& b = p->ConfigInfo.ButtonFuncInfo[slot];
+        b.FunctionType = kFuncTypeMacro;
+        b.FunctionIndex = 30;
+        b.DeviceFunctionCode = 17;
+        b.MenuItemId = 1102 + index;
+        setWide(b.MacroSetName, u"DefaultMacroSet");
+        utf8ToWide(b.MacroName, name);
+        b.MacroKeyInfo = macro(name, 3);
+        b.MacroKeyInfo.nMacroIndex = static_cast<Word>(index);
+        ASSERT_TRUE(dm->SaveBackToProfileInfo(*p, profile));
+    };
+    bindStale(1, 3, "Macro3", 2);
+    bindStale(2, 1, "Macro1", 0);
+    TMacroBinding binding(*dm, db);
+    hooks.rebindMacros = [&] { return UnboundButtonsMessage(binding.Rebind().Disabled); };
+    hooks.macroList = [&] { return db.CurrentMacroKeyInfoList(); };
+
+    ASSERT_EQ(apply(), ApplyOutcome::Applied);
+    // Macro 0x11, slot 1, 3 * (2 + 1) bytes; the gone macro's button sends "Disable" (0x0E, no usage).
+    EXPECT_EQ(memory(0x190 + 1 + 4 * 3, 4), (Bytes{0x11, 0x01, 0x09, 0x00}));
+    EXPECT_EQ(memory(0x290 + 1 + 4 * 1, 4), (Bytes{0x0E, 0x00, 0x00, 0x00}));
+    // Slot 1 at 0x0500 + 200: two left-button presses and the end record with one loop.
+    EXPECT_EQ(memory(0x5C8, 9), (Bytes{0x81, 0x01, 0x00, 0x81, 0x01, 0x00, 0x07, 0x01, 0x00}));
+    EXPECT_EQ(memory(0x690, 3), (Bytes{0, 0, 0}));  // the stale slot 2 is used by no button
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], "warn Warning: This button lost its macro and is now \"Disable\":\nProfile3 Button 2 (Macro1)");
 }
 
 }  // namespace

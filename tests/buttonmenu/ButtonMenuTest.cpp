@@ -184,7 +184,10 @@ TEST_F(ButtonMenu, CancelledDialogChangesNothingButMarksTheSettingsChanged) {
         d->BTNCANCEL->click();
     });
     slotButtons[6]->click();
-    clickItem(top(), 5);  // "Single Key"
+    clickItem(top(), 5);  // "Single Key": the dialog opens and the choice ends when it closes
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(dialogSeen && changed == 1) && std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(std::memcmp(&before, &entry(6), sizeof before), 0);
     EXPECT_EQ(changed, 1);
@@ -242,11 +245,16 @@ TEST_F(ButtonMenu, ChosenThroughTheAccessibilityAction) {
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->text(QAccessible::Name), QStringLiteral("Media"));
     EXPECT_TRUE(media->state().hasPopup);
+    // An action returns before it acts (a choice may open a dialog); it acts once events run.
     media->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(sub(9)->isVisible());
+    EXPECT_FALSE(sub(9) && sub(9)->isVisible());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sub(9) && sub(9)->isVisible());
     QAccessibleInterface* mic = QAccessible::queryAccessibleInterface(sub(9))->child(7);
     EXPECT_EQ(mic->text(QAccessible::Name), QStringLiteral("Mute(Microphone)"));
     mic->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(menu->uiMenuEx1.IsMenuOpen());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(menu->uiMenuEx1.IsMenuOpen());
     EXPECT_EQ(entry(8).DeviceFunctionCode, 19);
     EXPECT_EQ((std::vector<int>{entry(8).ButtonMask[0], entry(8).ButtonMask[1], entry(8).ButtonMask[2]}),

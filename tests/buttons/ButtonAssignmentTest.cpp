@@ -253,11 +253,21 @@ TEST_F(MacroAssignment, MacroChoiceCopiesTheMacroAndItsNames) {
     EXPECT_EQ(assignMacro(4, 1101).Outcome, TAssignOutcome::MacroManager);
 }
 
-TEST_F(MacroAssignment, LongNameKeepsThirtyUnitsAndDoesNotStayAssigned) {
+TEST_F(MacroAssignment, LongNameKeepsThirtyUnitsInItsFieldAndStaysAssigned) {
     ASSERT_EQ(assignMacro(5, 1104).Outcome, TAssignOutcome::Assigned);
-    // The field holds 30 units, so re-binding finds no macro of that name and disables it.
-    EXPECT_EQ(slot(5).FunctionIndex, 36);
-    EXPECT_EQ(slot(5).MenuItemId, 17);
+    const TBUTTONFUNCINFO& b = slot(5);
+    // The field holds its 30 units; the copy of the macro keeps the whole name, which binds.
+    EXPECT_EQ(wideText(b.MacroName), u"A name of forty characters for");
+    EXPECT_EQ(wideText(b.MacroKeyInfo.szMacroName), u"A name of forty characters for the field");
+    EXPECT_EQ(b.FunctionType, 4);
+    EXPECT_EQ(b.MenuItemId, 1104);
+    EXPECT_EQ(b.MacroKeyInfo.nMacroIndex, 2);
+    // It follows a move like any other name.
+    db.CurrentMacroClass().MoveUpMacro(2);
+    db.SaveBackCurrentMacroClassDataToCurrentMacroList();
+    EXPECT_TRUE(RebindButtonMacros(*config, &db));
+    EXPECT_EQ(slot(5).MacroKeyInfo.nMacroIndex, 1);
+    EXPECT_EQ(slot(5).MenuItemId, 1103);
 }
 
 TEST_F(MacroAssignment, DeletedMacroTurnsIntoDisableAtRebinding) {

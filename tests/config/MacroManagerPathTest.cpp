@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 
 #include "common/input/HookLibrary.h"
 #include "common/records/WideText.h"
@@ -54,6 +55,30 @@ void whenManagerShown(std::function<void(ui::TFrmMacro*)> act) {
     });
     timer->start();
 }
+
+// Answers every skinned dialog with OK while it lives, keeping each one's texts joined by "|".
+class AnswerEach {
+public:
+    AnswerEach() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<ui::TFrmDialog*>(QApplication::activeModalWidget());
+            if (!d || d == last_) return;
+            last_ = d;
+            QStringList texts;
+            for (QLabel* l : d->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) texts << l->text();
+            shown << texts.join(QLatin1Char('|'));
+            d->BTNOK->click();
+        });
+        timer_.start();
+    }
+    QStringList shown;
+
+private:
+    QTimer timer_;
+    QPointer<QWidget> last_;
+};
 
 class MacroManagerPath : public CfgWindowTest {
 protected:
@@ -146,10 +171,12 @@ TEST_F(MacroManagerPath, DeletingEveryMacroLeavesTheSlotDisabled) {
     ASSERT_EQ(slot(2).FunctionType, 4);
 
     whenManagerShown([](ui::TFrmMacro* f) {
-        for (int i = 0; i < 2; ++i) {
-            test::DialogAnswer yes(ui::kDialogOK);
-            f->BSBTNDELETEMACRO->click();
-        }
+        AnswerEach answers;
+        for (int i = 0; i < 2; ++i) f->BSBTNDELETEMACRO->click();
+        // Macro1 was on the slot: deleting it says so, once; Macro2 was on no button.
+        ASSERT_EQ(answers.shown.size(), 3);
+        EXPECT_TRUE(answers.shown[1].contains("Profile1 Button 3 (Macro1)")) << answers.shown[1].toStdString();
+        EXPECT_TRUE(answers.shown[2].contains("Are you sure")) << answers.shown[2].toStdString();
         EXPECT_EQ(f->ListBoxMacroList->count(), 0);
         EXPECT_FALSE(f->ListBoxMacroList->isEnabled());
         EXPECT_EQ(f->ListBoxMacroKey->count(), 0);

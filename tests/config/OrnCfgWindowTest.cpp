@@ -285,7 +285,7 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
 // differently is a warning, OK keeps the window open and the profile goes again next time.
 TEST_F(CfgWindowTest, TheReadBackIsShownAndABlockHeldDifferentlyIsAWarning) {
     open();
-    ASSERT_TRUE(window->ApplyToDevice());
+    ASSERT_TRUE(applied());
     auto* line = window->findChild<QLabel*>("LabelApplyState");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), "Applied and verified.");
@@ -295,6 +295,7 @@ TEST_F(CfgWindowTest, TheReadBackIsShownAndABlockHeldDifferentlyIsAWarning) {
     startMouse({}, {0x004F});  // the CPI levels of Profile1, the current profile
     DialogAnswer a(ui::kDialogOK);
     window->BtnOK->click();
+    settle();
     EXPECT_EQ(a.shown, 1);
     EXPECT_TRUE(a.texts.contains("The mouse holds different settings than were applied.")) << a.texts.join("|").toStdString();
     EXPECT_TRUE(a.texts.contains("Blocks that differ: 1")) << a.texts.join("|").toStdString();
@@ -496,6 +497,7 @@ void chooseInMenu(ui::TuiMenuEx& menu, int top, int sub) {
     auto press = [](QAccessibleInterface* item) {
         ASSERT_NE(item, nullptr);
         item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QApplication::processEvents();  // the action is carried out after it returned
     };
     press(QAccessible::queryAccessibleInterface(menu.Items().Box())->child(top));
     press(QAccessible::queryAccessibleInterface(menu.Items().Items(top)->SubItems().Box())->child(sub));
@@ -531,6 +533,7 @@ TEST_F(CfgWindowTest, FunctionMenuOnTheMainPageSlots) {
         ->child(8)
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::showMenuAction());
+    QApplication::processEvents();
     ASSERT_TRUE(advanced.GetIsMenuOpened());
     EXPECT_EQ(advanced.Box()->ItemIndex(), 3);
     EXPECT_TRUE(advanced.Box()->BoxItems()[3].IsSelected);

@@ -162,13 +162,14 @@ TEST_F(WindowKeepsEdits, MacroManagerFromTheMenuOutlivesTheMenuRebuild) {
     ASSERT_TRUE(window->uiMenuEx1->IsMenuOpen());
     auto* top = QAccessible::queryAccessibleInterface(window->uiMenuEx1->Items().Box());
     top->child(10)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QApplication::processEvents();  // actions are carried out after they returned
     ui::TuiMenuItemsEx& macros = window->uiMenuEx1->Items().Items(10)->SubItems();
     ASSERT_TRUE(macros.GetIsMenuOpened());
     QAccessible::queryAccessibleInterface(macros.Box())
         ->child(0)
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(test::runQtUntil([&] { return opened == 1; }));
     EXPECT_EQ(delivered, (std::vector<std::uint32_t>{1101}));
     EXPECT_EQ(macros.Count(), 3);  // rebuilt: "Macro Manager", Macro1, Macro2
 }
@@ -193,8 +194,8 @@ TEST_F(WindowKeepsEdits, ProfileSwitchDuringAKeyDialogWaitsAndTheKeyStaysWithIts
         d->BTNOK->click();
     });
     timer.start();
-    menu.ItemsClick(6);  // "Single Key"
-    ASSERT_TRUE(seen);
+    menu.ItemsClick(6);  // "Single Key": opened, not run
+    ASSERT_TRUE(test::runQtUntil([&] { return seen && !QApplication::activeModalWidget(); }));
     ASSERT_TRUE(test::runQtUntil([&] { return dm->FProfileIndex == 2; }));
     const auto profile1 = stored(0);
     const TBUTTONFUNCINFO& edited = profile1->ConfigInfo.ButtonFuncInfo[4];
@@ -234,8 +235,8 @@ TEST_F(WindowKeepsEdits, NumbersTypedIntoTheFireBoxesAreNeverTheFireKey) {
     ui::TButtonFunctionMenu& menu = *window->ButtonFunctionMenu;
     menu.FSelectedButtonIndex = 4;
     menu.ItemsClick(12);  // "Fire key..."
+    ASSERT_TRUE(test::runQtUntil([&] { return seen && !QApplication::activeModalWidget(); }));
     HookLibrary::SetLibraryFile({});
-    ASSERT_TRUE(seen);
     const TBUTTONFUNCINFO& slot = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[4];
     EXPECT_EQ(slot.FunctionType, kFuncTypeFire);
     EXPECT_EQ(slot.AdvFireKeyInfo.KeyValue.nKeyValue1, 0x4B);

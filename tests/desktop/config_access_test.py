@@ -16,7 +16,8 @@ class ConfigWindow(d.DesktopTest):
         d.close_dialogs(self.program, MAIN_WINDOW)
 
     def act(self, control, action=None):
-        self.assertQuick(d.do_action(control, action), what="%r on %r" % (action or d.actions(control)[0], control.name))
+        what = "%r on %r" % (action or d.actions(control)[0], control.name)  # before it may change
+        self.assertQuick(d.do_action(control, action), what=what)
 
     def tab(self, name):
         self.act(d.find(self.w, name=name, role=pyatspi.ROLE_PAGE_TAB))
@@ -111,10 +112,12 @@ class ConfigWindow(d.DesktopTest):
 
         def selected():
             return [i.name for i in d.find_all(menu, role=pyatspi.ROLE_MENU_ITEM) if d.state(i, pyatspi.STATE_SELECTED)]
+        items = [i.name for i in d.find_all(menu, role=pyatspi.ROLE_MENU_ITEM)]
         for _ in range(20):
-            if selected() == ["Single Key"]:
+            now = selected()
+            if now == ["Single Key"]:
                 break
-            d.key("Down")
+            d.key("Up" if now and items.index(now[0]) > items.index("Single Key") else "Down")
         self.assertEqual(selected(), ["Single Key"])
         d.key("Return")
 
@@ -143,10 +146,34 @@ class ConfigWindow(d.DesktopTest):
         manager = self.program.window("MACRO MANAGER")
         d.find(manager, name="Delete macro", role=pyatspi.ROLE_PUSH_BUTTON)
         d.find(manager, name="Delete action", role=pyatspi.ROLE_PUSH_BUTTON)
+        # The check boxes and record buttons do on Toggle what a click does.
+        delay = d.find(manager, name="Default delay", role=pyatspi.ROLE_SPIN_BUTTON)
+        self.assertFalse(d.state(delay, pyatspi.STATE_ENABLED))
+        self.act(d.find(manager, name="INSERT DEFAULT DELAY", role=pyatspi.ROLE_CHECK_BOX))
+        d.wait_until(lambda: d.state(delay, pyatspi.STATE_ENABLED), what="the default delay box enabled")
+        stop = d.find(manager, name="Stop recording")
+        self.act(d.find(manager, name="Start recording"))
+        d.wait_until(lambda: d.state(stop, pyatspi.STATE_ENABLED), what="recording started")
+        self.act(stop)
+        d.wait_until(lambda: not d.state(stop, pyatspi.STATE_ENABLED), what="recording stopped")
         self.act(d.find(manager, name="CANCEL", role=pyatspi.ROLE_PUSH_BUTTON))
         question = self.program.window("Warning")
         self.act(d.find(question, name="OK", role=pyatspi.ROLE_PUSH_BUTTON))
         self.program.no_window("MACRO MANAGER")
+
+    def test_combo_key_dialog_takes_a_combination_then_enter_is_ok(self):
+        self.choose("Button 7", "Combo Key")
+        box = self.program.window("Combo Key Setting")
+        key_box = d.find(box, name="Combo Key", role=pyatspi.ROLE_TEXT)
+        ok = d.find(box, name="OK", role=pyatspi.ROLE_PUSH_BUTTON)
+        d.wait_until(lambda: d.state(key_box, pyatspi.STATE_FOCUSED), what="the key box focused")
+        d.key("ctrl+shift+Escape")
+        d.wait_until(lambda: d.text(key_box) == "Ctrl+Shift+ESC", what="the combination taken")
+        d.wait_until(lambda: d.state(ok, pyatspi.STATE_FOCUSED), what="the focus on OK")
+        d.key("Return")
+        self.program.no_window("Combo Key Setting")
+        slot = d.find(self.w, name="Button 7", role=pyatspi.ROLE_PUSH_BUTTON)
+        d.wait_until(lambda: slot.description.startswith("Ctrl+Shif"), what="the slot showing the combination")
 
 if __name__ == "__main__":
     d.main()

@@ -313,11 +313,21 @@ _CONTAINER_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW
                     pyatspi.ROLE_APPLICATION}
 
 
+def _inside_combo_box(a, window):
+    p = a.parent
+    while p is not None and p != window:
+        if p.getRole() == pyatspi.ROLE_COMBO_BOX:
+            return True
+        p = p.parent
+    return False
+
+
 def reachable_controls(window):
+    """The controls a user reaches; the entry and list of a combo box count as the box."""
     out = []
     for a in descendants(window):
         try:
-            if a.getRole() in _CONTAINER_ROLES:
+            if a.getRole() in _CONTAINER_ROLES or _inside_combo_box(a, window):
                 continue
             if state(a, pyatspi.STATE_FOCUSABLE) or actions(a):
                 out.append(a)

@@ -38,7 +38,9 @@ class Walk(d.DesktopTest):
         return menu
 
     def test_main_window_pages(self):
-        for tab in ("MAIN", "DPI", "LIGHT", "INFO"):
+        tabs = [t.name for t in d.find_all(self.w, role=pyatspi.ROLE_PAGE_TAB)]
+        self.assertGreaterEqual(len(tabs), 4)
+        for tab in tabs:
             d.do_action(d.find(self.w, name=tab, role=pyatspi.ROLE_PAGE_TAB))
             d.wait_until(lambda: d.state(d.find(self.w, name=tab), pyatspi.STATE_SELECTED), what=tab)
             self.check(self.w, "main window, page %s" % tab)

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 #include "common/storage/DMUnit.h"
@@ -257,34 +259,29 @@ TEST_F(DbFixture, LongerFileIsCutAndSaveLeavesNoTemporaryFiles) {
 
 // Only the image is read, however long the file: fed through a pipe, the megabytes after it are
 // never taken (the writer meets a closed pipe).
-TEST_F(DbFixture, NothingPastTheImageIsRead) {
+// Only the image is used: a longer file loads as its image. A FIFO in its place would hold the
+// read for ever, so it is refused at once, without waiting for a writer.
+TEST_F(DbFixture, OnlyTheImageIsUsedAndAFifoIsRefusedAtOnce) {
     {
         TuiMacroSetClass db;
         ASSERT_TRUE(OpenMacroDatabase(db, file));
     }
-    const std::vector<std::uint8_t> image = fileBytes(file);
-    std::filesystem::remove(file);
-    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    std::signal(SIGPIPE, SIG_IGN);
-    constexpr std::size_t kTail = 16u << 20;
-    std::size_t written = 0;
-    std::thread writer([&] {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        std::vector<std::uint8_t> data = image;
-        data.resize(image.size() + kTail, 0xEE);
-        while (written < data.size()) {
-            const ssize_t n = ::write(fd, data.data() + written, std::min<std::size_t>(65536, data.size() - written));
-            if (n <= 0) break;
-            written += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    });
+    std::vector<std::uint8_t> longer = fileBytes(file);
+    longer.resize(longer.size() + (1u << 20), 0xEE);
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(longer.data()), static_cast<std::streamsize>(longer.size()));
+    }
     TuiMacroSetClass db;
     db.LoadMacrosetDB(file);
-    writer.join();
     EXPECT_EQ(db.GetMacroSetCount(), 1);
-    EXPECT_LT(written, image.size() + kTail);
+
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    TuiMacroSetClass fromFifo;
+    EXPECT_THROW(fromFifo.LoadMacrosetDB(file), StorageError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(DbFixture, FullDatabaseWithoutTheDefaultSetIsNotTouched) {

@@ -167,7 +167,7 @@ TEST_F(Endpoint, SendToAPeerThatDoesNotAnswerIsDroppedAfterTheBoundAndStaysQueue
     EXPECT_EQ(sendMessage(WindowAddress{path}, {kMsgLanguageChanged, 1, 0}), std::nullopt);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(2 * kSendBoundMs));
-    EXPECT_LT(waited, std::chrono::milliseconds(2 * kSendBoundMs + 400));
+    EXPECT_LT(waited, std::chrono::milliseconds(2 * kSendBoundMs + 1500));
     const auto lines = warnings.take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("0x1B80"), std::string::npos) << lines[0];

@@ -50,8 +50,12 @@ protected:
     std::vector<QJsonObject> notices() const {
         std::vector<QJsonObject> out;
         std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+        for (std::string line; std::getline(in, line);) {
+            QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            // The test desktop has no tray: the monitor's one note about that is not what is tested here.
+            if (o["body"].toString().startsWith(QStringLiteral("No tray was found"))) continue;
+            out.push_back(std::move(o));
+        }
         return out;
     }
     // Waits for notice number n (0-based) and returns it.
@@ -110,13 +114,17 @@ TEST_F(OrnMonNotices, ProfileAndMuteNoticesReachTheServerAndReplaceTheirPredeces
                              });
     test::ChildProcess monitor({bin("OrnMon")});
     ASSERT_TRUE(test::eventually([&] { return findWindow(kMonitorClass, kMonitorCaption).has_value(); }));
-    // Reading starts about 3 s after start; repeat the first report until its notice shows.
+    // Reading starts about 3 s after start; repeat the first report until its notice shows. (A
+    // monitor without a tray says so in a notice of its own at start.)
+    QJsonObject first;
     ASSERT_TRUE(test::eventually([&] {
         emu("profile", 0);
-        return test::eventually([&] { return !notices().empty(); }, 1s);
+        return test::eventually([&] {
+            for (const QJsonObject& n : notices())
+                if (n["summary"].toString() == "Profile1") first = n;
+            return !first.isEmpty();
+        }, 1s);
     }));
-    const QJsonObject first = notices().back();
-    EXPECT_EQ(first["summary"].toString(), "Profile1");
     const std::size_t base = notices().size();
 
     ASSERT_EQ(emu("profile", 2), 0);

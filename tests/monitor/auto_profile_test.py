@@ -46,6 +46,9 @@ class AutoProfiles(unittest.TestCase):
     def active(self):
         return self.mouse.memory()[ACTIVE_PROFILE]
 
+    def test_running_applications_are_the_window_classes(self):
+        self.assertEqual(d.ornctl("auto", "apps").split(), ["OrnDesk", "OrnGame", "OrnTool"])
+
     def test_focus_switches_after_the_dwell_and_returns(self):
         time.sleep(1.5)  # the monitor is up and has seen the desk window: no rule, nothing written
         self.assertEqual(sets(self.mouse), 0)
@@ -71,6 +74,20 @@ class AutoProfiles(unittest.TestCase):
 
         self.tool.activate()
         d.wait_until(lambda: self.active() == 4, 5, what="Profile5 by the instance name")
+
+        # The mouse's own profile button holds: a window without a rule then keeps that profile.
+        emu = os.path.join(d.BIN, "ornmouse-emu")
+
+        def pressed():  # the monitor reads from about 3 s after its start on
+            subprocess.run([emu, "profile", "1"], check=True, timeout=10)
+            return d.wait_until(lambda: "ProfileID  REG_DWORD  4 bytes  = 1" in d.ornctl("reg", "list"), 1,
+                                what="ProfileID 1")
+        d.wait_until(pressed, 15, what="the monitor to take the profile button")
+        written = sets(self.mouse)
+        self.desk.activate()
+        time.sleep(1.5)
+        self.assertEqual(self.active(), 1)
+        self.assertEqual(sets(self.mouse), written)
 
     def test_an_open_configuration_window_switches_with_the_focus(self):
         cfg = d.Program("OrnCfg")

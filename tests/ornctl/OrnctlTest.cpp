@@ -60,6 +60,7 @@ protected:
     }
 
     fs::path db() const { return home / ".config" / "orn" / "registry.sqlite3"; }
+    std::vector<std::string> extraEnv;  // NAME=VALUE entries added to the command's environment
 
     // `asUser`: the user id to run as (the test runs as root), for a home that user cannot write.
     RunResult run(std::vector<std::string> args, std::optional<uid_t> asUser = std::nullopt) {
@@ -73,12 +74,15 @@ protected:
             const std::string h = "HOME=" + home.string(), c = "XDG_CONFIG_HOME=" + (home / ".config").string(),
                               d = "XDG_DOCUMENTS_DIR=" + (home / "Documents").string(),
                               rt = "XDG_RUNTIME_DIR=" + home.string(), lang = "LANG=C.UTF-8";
-            char* envp[] = {const_cast<char*>(h.c_str()), const_cast<char*>(c.c_str()), const_cast<char*>(d.c_str()),
-                            const_cast<char*>(rt.c_str()), const_cast<char*>(lang.c_str()), nullptr};
+            std::vector<char*> envp{const_cast<char*>(h.c_str()), const_cast<char*>(c.c_str()),
+                                    const_cast<char*>(d.c_str()), const_cast<char*>(rt.c_str()),
+                                    const_cast<char*>(lang.c_str())};
+            for (std::string& e : extraEnv) envp.push_back(e.data());
+            envp.push_back(nullptr);
             std::vector<char*> argv{const_cast<char*>(ORNCTL_PATH)};
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
-            ::execve(ORNCTL_PATH, argv.data(), envp);
+            ::execve(ORNCTL_PATH, argv.data(), envp.data());
             ::_exit(127);
         }
         // A command that hangs (a FIFO read for ever) is a failure, not a hung test.
@@ -252,6 +256,9 @@ TEST_F(OrnctlTest, HelpOnEveryCommand) {
         EXPECT_EQ(r.code, 0) << name;
         EXPECT_TRUE(r.out.starts_with(std::string("usage: ornctl ") + name)) << r.out;
     }
+    // A head longer than the column still ends in two spaces, where the completion cuts it.
+    EXPECT_NE(overview.out.find("\n  apply [--all] [--no-verify] [--json] [--trace]  Save everything"), std::string::npos)
+        << overview.out;
     EXPECT_FALSE(fs::exists(db()));  // help alone touches no stored data
 }
 
@@ -356,6 +363,8 @@ TEST_F(OrnctlTest, AReadOnlyHomeServesTheCommandsThatOnlyRead) {
     expectOneErrorLine(write);
     EXPECT_NE(write.err.find("readonly"), std::string::npos) << write.err;
     EXPECT_EQ(slurp(db()), before);
+}
+
 TEST_F(OrnctlTest, NoticesAndAutomaticProfileRules) {
     EXPECT_EQ(run({"notices"}).out, "On-screen notices: on\n");
     ASSERT_EQ(run({"notices", "off"}).code, 0);
@@ -393,6 +402,23 @@ TEST_F(OrnctlTest, NoticesAndAutomaticProfileRules) {
     EXPECT_EQ(s.readDword(key, "AutoProfile"), 0u);
     const std::string rules = "1\tfirefox\n";
     EXPECT_EQ(s.readBinary(key, "AutoProfileRules"), std::vector<std::uint8_t>(rules.begin(), rules.end()));
+}
+
+// GNOME on Wayland cannot tell the focused application: with rules set, the doctor says so as a
+// problem; without any, as a plain fact.
+TEST_F(OrnctlTest, DoctorTellsWhetherAutomaticProfilesCanWork) {
+    const auto line = [&] {
+        const std::string out = run({"doctor"}).out;
+        const auto at = out.find("automatic profiles: ");
+        return at == std::string::npos ? std::string() : out.substr(out.rfind('\n', at) + 1, out.find('\n', at) - out.rfind('\n', at));
+    };
+    extraEnv = {"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=ubuntu:GNOME", "WAYLAND_DISPLAY=wayland-0"};
+    EXPECT_TRUE(line().starts_with("[ok]      automatic profiles: GNOME on Wayland")) << line();
+    ASSERT_EQ(run({"auto", "add", "firefox", "2"}).code, 0);
+    EXPECT_TRUE(line().starts_with("[problem] automatic profiles: GNOME on Wayland")) << line();
+    EXPECT_NE(line().find("(1 rule, on)"), std::string::npos) << line();
+    extraEnv = {"XDG_SESSION_TYPE=x11", "DISPLAY=:99"};
+    EXPECT_TRUE(line().starts_with("[ok]      automatic profiles: Focus source: X11 (1 rule, on)")) << line();
 }
 
 }  // namespace

@@ -93,15 +93,19 @@ TEST_F(ProfileFilesTest, LongerFileGivesOnlyTheRecordToTheSlotAndItsStorage) {
     EXPECT_FALSE(cut);
 }
 
-TEST_F(ProfileFilesTest, ShortAcceptedFileMixesWithThePreviousWorkingCopy) {
+// A file with the right version that ends before the record does is refused whole: no byte of it
+// mixes with the previous working copy.
+TEST_F(ProfileFilesTest, ShortAcceptedFileIsRefusedAndChangesNothing) {
     const auto previous = bytesOf(dm->FCurrentProfileInfo);
-    const auto file = home.docs() / "short.gpf";
-    TempHome::writeBytes(file, fileWithVersion(0x03, 0x01, 100));
-    EXPECT_EQ(LoadProfileFileFromPath(*dm, file), kProfileFileLoaded);
-    const auto now = bytesOf(dm->FCurrentProfileInfo);
-    EXPECT_EQ(now[50], 50 % 251);
-    EXPECT_EQ(now[100], previous[100]);
-    EXPECT_EQ(now[85868], previous[85868]);  // ButtonCount of the previous profile
+    const auto stored = dm->ProfileComponent(dm->FProfileIndex)->MemoryStream();
+    for (const std::size_t size : {std::size_t{4}, std::size_t{100}, sizeof(TMouseProfileInfo) - 1}) {
+        SCOPED_TRACE(size);
+        const auto file = home.docs() / "short.gpf";
+        TempHome::writeBytes(file, fileWithVersion(0x03, 0x01, size));
+        EXPECT_EQ(LoadProfileFileFromPath(*dm, file), kProfileFileTooShort);
+        EXPECT_EQ(bytesOf(dm->FCurrentProfileInfo), previous);
+        EXPECT_EQ(dm->ProfileComponent(dm->FProfileIndex)->MemoryStream(), stored);
+    }
 }
 
 TEST_F(ProfileFilesTest, SavedProfileLoadsIntoAnotherSlotByteForByte) {

@@ -18,6 +18,7 @@
 #include "tools/ornctl/JsonOutput.h"
 
 #if ORN_HAVE_MACROS
+#include "macros/MacroBinding.h"
 #include "macros/MacroFirstStart.h"
 #include "macros/uiMacroSetClass.h"
 #endif
@@ -140,10 +141,12 @@ Json applyJson(const ApplyResult& r, int activeProfile, const std::string& warni
 
 }  // namespace
 
-void NotifyMonitorProfilesChanged([[maybe_unused]] int profileIndex) {
+void NotifyRunningPrograms([[maybe_unused]] int profileIndex) {
 #if ORN_HAVE_MESSAGING
+    // The monitor reloads as after the window's apply; the window follows what is stored.
     if (const auto w = findWindow(kMonitorClass, ""))
         sendMessage(*w, {kMsgProfilesChanged, 1, profileIndex});
+    if (const auto w = findWindow(kConfigClass, "")) postMessage(*w, {kMsgStoreChanged, 0, profileIndex});
 #endif
 }
 
@@ -174,10 +177,17 @@ int apply(Context& ctx, std::vector<std::string> args) {
     ApplyHooks hooks;
     std::string warning;
     hooks.showWarning = [&](const std::string&, const std::string& text) { warning = text; };
-    hooks.notifyMonitor = NotifyMonitorProfilesChanged;
+    hooks.notifyMonitor = NotifyRunningPrograms;
 #if ORN_HAVE_MACROS
     TuiMacroSetClass macroSets;
     OpenMacroDatabase(macroSets, dm);
+    TMacroBinding binding(dm, macroSets);
+    hooks.rebindMacros = [&] {
+        // Told here, so that the warning of a refused apply stays the one printed at the end.
+        const std::string lost = UnboundButtonsMessage(binding.Rebind().Disabled);
+        if (!lost.empty()) ctx.out << "Note: " << lost << "\n";
+        return std::string();
+    };
     hooks.saveMacroDatabase = [&] { macroSets.SaveMacroSetDB(); };
     hooks.macroList = [&] { return macroSets.CurrentMacroKeyInfoList(); };
 #endif

@@ -28,8 +28,9 @@ void ReportFailedWrites(Context& ctx, const std::vector<std::string>& names);
 // that differ on the error stream.
 void ReportVerification(Context& ctx, ApplyVerification verification, const std::vector<std::string>& differing,
                         const std::string& unreadable);
-// Tells a running monitor to reload the profiles (0x1B7B with the active profile) and waits for it
-// to finish; no monitor is no error.
-void NotifyMonitorProfilesChanged(int profileIndex);
+// Tells the running programs what was stored: the monitor reloads the profiles (0x1B7B with the
+// active profile, waited for a bounded time) and the configuration window follows the store
+// (posted); a program that does not run is no error.
+void NotifyRunningPrograms(int profileIndex);
 
 }  // namespace orn::ornctl

@@ -4,6 +4,7 @@
 #include "common/storage/DMUnit.h"
 #include "common/storage/MonitorSettings.h"
 #include "monitor/core/FocusSourceChoice.h"
+#include "monitor/core/RunningApplications.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
 
@@ -16,7 +17,7 @@ struct Settings {
     // Stores the settings and has a running monitor take them up.
     void save() {
         SaveMonitorSettings(dm.Store(), key, value);
-        NotifyMonitorProfilesChanged(dm.FProfileIndex);
+        NotifyRunningPrograms(dm.FProfileIndex);
     }
     TDM& dm;
     std::string key;
@@ -47,6 +48,12 @@ int list(Context& ctx, const std::vector<std::string>& args) {
     if (s.value.Rules.empty()) ctx.out << "No rules.\n";
     for (const AutoProfileRule& r : s.value.Rules) ctx.out << "  " << r.Application << " -> Profile" << r.Profile + 1 << "\n";
     ctx.out << ActiveFocusSourceStatus() << "\n";
+    return kExitOk;
+}
+
+int apps(Context& ctx, const std::vector<std::string>& args) {
+    expectArgs("auto apps", args, 0, 0);
+    for (const std::string& app : RunningApplications()) ctx.out << app << "\n";
     return kExitOk;
 }
 
@@ -82,13 +89,17 @@ int onOff(Context& ctx, const std::vector<std::string>& args, bool on) {
 const RegisterCommands kMonitorSettingsCommands{
     {{"notices"}, "[on|off]", "Show or set the monitor's on-screen notices (profile changes, microphone mute)",
      "Without an argument, prints the setting. Notices are on unless turned off.", notices},
-    {{"auto", "list"}, "", "List the automatic profile rules per application", "", list},
+    {{"auto", "list"}, "", "List the automatic profile rules per application", "", list, true, true},
     {{"auto", "add"}, "APPLICATION SLOT", "While APPLICATION is focused, the monitor uses profile SLOT",
      "APPLICATION is the window's class or app id (e.g. \"firefox\"), or the executable's name;\n"
      "case does not matter. A second rule for the same application replaces the first.\n"
      "When no rule matches the focused application, the profile active before returns.",
      add},
     {{"auto", "remove"}, "APPLICATION", "Remove the rule for APPLICATION", "", remove},
+    {{"auto", "apps"}, "", "List the running applications a rule can name",
+     "The window classes of the X11 window manager's client list; without one, the executables\n"
+     "of your processes started within the graphical session.",
+     apps, false},
     {{"auto", "on"}, "", "Turn automatic profiles on (the rules are kept)", "",
      [](Context& c, const auto& a) { return onOff(c, a, true); }},
     {{"auto", "off"}, "", "Turn automatic profiles off (the rules are kept)", "",

@@ -111,6 +111,7 @@ int importFile(Context& ctx, const std::vector<std::string>& args) {
         throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileVersionIncorrectText);
     if (result == kProfileFileTooShort)
         throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileFileTooShortText);
+    NotifyRunningPrograms(dm.FProfileIndex);
     ctx.out << "Loaded " << args[0] << " into " << slotName(dm.FProfileIndex) << "\n";
     if (cut)
         ctx.err << "note: " << args[0] << " is longer than a profile; only its first " << sizeof(TMouseProfileInfo)
@@ -127,7 +128,7 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
     const SwitchWrite write = WriteSwitchToMouse(ctx, slot, trace);
     const std::optional<FailedWrites>& mouse = write.refused;
-    NotifyMonitorProfilesChanged(slot);
+    NotifyRunningPrograms(slot);
     const char* note = write.access.access == MouseAccess::Absent ? " (no mouse connected)"
                        : mouse                                     ? ""
                                                                    : " (not written to the mouse)";
@@ -152,6 +153,7 @@ int restore(Context& ctx, const std::vector<std::string>& args) {
     else
         RestoreProfile(dm, parseSlot(args[0]));
     SaveAllProfiles(dm);
+    NotifyRunningPrograms(dm.FProfileIndex);
     ctx.out << "Restored " << (args[0] == "all" ? std::string("all profiles") : slotName(parseSlot(args[0])))
             << " to factory settings\n";
     return kExitOk;

@@ -1,4 +1,5 @@
 // ornctl: the command line over the profile manager and the device layer. See CommandTable.h.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -17,7 +18,8 @@ void printOverview(std::ostream& o) {
          "Commands:\n";
     for (const Command* c : CommandTable::all()) {
         std::string head = commandName(*c) + (c->arguments.empty() ? "" : " " + c->arguments);
-        if (head.size() < 30) head.resize(30, ' ');
+        // Two spaces at least end the head: the shell completion reads the arguments from it.
+        head.resize(std::max<std::size_t>(30, head.size() + 1), ' ');
         o << "  " << head << " " << c->summary << "\n";
     }
     o << "\nExit status: 0 success, 1 failure, 2 usage error, 3 profile file of another version.\n";

@@ -19,6 +19,10 @@ inline constexpr std::uint32_t kMsgReserved1B7E = 0x1B7E;
 inline constexpr std::uint32_t kMsgMouseProfileSwitched = 0x1B80;
 // To the configuration window: set the current CPI level (wParam); nobody sends it.
 inline constexpr std::uint32_t kMsgSetCpiLevel = 0x1B82;
+// Command line -> configuration: another program stored profiles or settings; the window follows
+// what is stored (wParam 0, lParam = the stored current profile), posted. The monitor is told the
+// same with 0x1B7B.
+inline constexpr std::uint32_t kMsgStoreChanged = 0x1B85;
 // Monitor -> itself: key index 0..23 or profile code 21..25 from an input report, posted.
 inline constexpr std::uint32_t kMsgDeviceInput = 0x1D64;
 

@@ -149,14 +149,25 @@ void TOrnCfgMain::paintEvent(QPaintEvent*) {
 }
 
 // Dragging the background or the title area moves the window through the window system, which
-// works on X11 and Wayland alike.
+// works on X11 and Wayland alike; where the system refuses, the window follows the drag itself.
 void TOrnCfgMain::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && windowHandle()) {
-        windowHandle()->startSystemMove();
+        dragOffset_.reset();
+        if (!windowHandle()->startSystemMove()) dragOffset_ = e->globalPosition().toPoint() - pos();
         e->accept();
         return;
     }
     QWidget::mousePressEvent(e);
+}
+
+void TOrnCfgMain::mouseMoveEvent(QMouseEvent* e) {
+    if (dragOffset_ && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - *dragOffset_);
+    QWidget::mouseMoveEvent(e);
+}
+
+void TOrnCfgMain::mouseReleaseEvent(QMouseEvent* e) {
+    dragOffset_.reset();
+    QWidget::mouseReleaseEvent(e);
 }
 
 bool TOrnCfgMain::eventFilter(QObject* watched, QEvent* event) {

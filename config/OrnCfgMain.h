@@ -9,6 +9,8 @@
 // their captions; RebuildMacroMenu and RebindButtonMacros reach it and the macro database.
 #pragma once
 
+#include <optional>
+
 #include <QComboBox>
 #include <QProgressBar>
 #include <QSocketNotifier>
@@ -151,9 +153,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Set while the window follows a drag itself (the system move was refused).
+    std::optional<QPoint> dragOffset_;
     void buildTitleArea();
     void buildProfileBar();
     void wireButtonFunctionMenu();

@@ -1,5 +1,7 @@
 #include "common/device/PointerSettings.h"
 
+#include "common/device/KWinPointerSink.h"
+
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <gio/gio.h>
@@ -111,6 +113,7 @@ public:
         return true;
     }
     bool setWheelScrollLines(int) override { return false; }  // GNOME has no such setting
+    std::string desktopName() const override { return "GNOME"; }
 
 private:
     template <class F>
@@ -136,6 +139,7 @@ public:
         return apply();
     }
     bool setWheelScrollLines(int) override { return false; }  // the X server has no such setting
+    std::string desktopName() const override { return "X server"; }
 
 private:
     bool apply() {
@@ -191,7 +195,7 @@ private:
         if (sinks.empty() && notedNoDesktop_) return false;
         notedNoDesktop_ = sinks.empty();
         const std::string text =
-            sinks.empty() ? "pointer settings not applied: no desktop session (GNOME or X) to take them"
+            sinks.empty() ? "pointer settings not applied: no desktop session (GNOME, KDE Plasma or X) to take them"
                           : what + " not applied: the desktop (" + names() + ") has no such setting";
         if (note)
             note(text);
@@ -203,7 +207,7 @@ private:
         std::string n;
         for (const auto& s : sinks) {
             if (!n.empty()) n += ", ";
-            n += dynamic_cast<const GnomeSink*>(s.get()) ? "GNOME" : "X server";
+            n += s->desktopName();
         }
         return n;
     }
@@ -228,6 +232,7 @@ std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink(PointerSettingsNo
     c->note = std::move(note);
     c->choose = [](CompositeSink& self) {
         if (GnomeSink::available()) self.sinks.push_back(std::make_unique<GnomeSink>());
+        if (auto kwin = MakeKWinPointerSink()) self.sinks.push_back(std::move(kwin));
         if (hasXDisplay()) self.sinks.push_back(std::make_unique<XPointerSink>());
     };
     return c;
@@ -237,6 +242,8 @@ std::vector<DesktopSettingsTarget> desktopSettingsTargets() {
     std::vector<DesktopSettingsTarget> t;
     if (GnomeSink::available())
         t.push_back({std::string("GNOME settings (") + kMouseSchema + ")", "pointer speed and acceleration (it has no wheel-lines setting)"});
+    if (MakeKWinPointerSink())
+        t.push_back({"KDE Plasma (KWin's input devices, kept in kcminputrc)", "pointer speed, acceleration and wheel lines"});
     if (hasXDisplay()) t.push_back({"the X server's pointer control", "pointer speed and acceleration as one multiplier (no wheel lines)"});
     return t;
 }

@@ -1,6 +1,6 @@
 // The pointer settings the apply hands to the desktop, and where they go: GNOME's settings where
 // its schema is installed, the X server's pointer control where a display is open, or a
-// recording sink for tests. What reaches which desktop:
+// recording sink for tests; KDE Plasma's KWin (KWinPointerSink.h). What reaches which desktop:
 //   pointer speed  GNOME "speed" (1..20 onto -1..1); X: folded into the pointer multiplier
 //                  (X has no speed of its own: speed/10 times the acceleration level's multiplier)
 //   acceleration   GNOME "accel-profile" (flat for 0, else adaptive); X: threshold and multiplier
@@ -35,6 +35,8 @@ public:
     virtual bool setMouseAcceleration(const AccelerationPreset& preset) = 0;
     virtual bool setMouseSpeed(int speed) = 0;
     virtual bool setWheelScrollLines(int lines) = 0;
+    // How the desktop is named in notes ("GNOME"); empty for stand-ins.
+    virtual std::string desktopName() const { return {}; }
 };
 
 class RecordingSettingsSink : public DesktopSettingsSink {

@@ -1,5 +1,7 @@
 #include "common/ui/TuiMenuBox.h"
 
+#include <QApplication>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -92,7 +94,7 @@ void TuiMenuBox::hoverItem(int index) {
         const QRect r = ItemRect(index);
         const QRect target(mapToGlobal(r.topLeft()), r.size());
         const QRect holder(window()->mapToGlobal(QPoint(0, 0)), window()->size());
-        item->SubItems().ShowAt(target, holder, vgPlacementRight, nullptr);
+        item->SubItems().ShowAt(target, holder, vgPlacementRight, nullptr, window());
     } else {
         level_->RootMenu()->SetKeyboardBox(this);
     }
@@ -147,7 +149,7 @@ void TuiMenuBox::openSubMenuByKey(int index) {
     const QRect r = ItemRect(index);
     const QRect target(mapToGlobal(r.topLeft()), r.size());
     const QRect holder(window()->mapToGlobal(QPoint(0, 0)), window()->size());
-    item->SubItems().ShowAt(target, holder, vgPlacementRight, nullptr);
+    item->SubItems().ShowAt(target, holder, vgPlacementRight, nullptr, window());
     if (TuiMenuBox* sub = item->SubItems().Box()) {
         if (sub->ItemIndex() < 0) sub->SetItemIndex(0);
         sub->hovered_ = sub->ItemIndex();
@@ -339,6 +341,45 @@ TuiMenuPopup::TuiMenuPopup(TuiMenuItemsEx* level, QWidget* parent)
     : QWidget(parent), level_(level), box_(new TuiMenuBox(level, this)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("uiMenuPopup"));
+}
+
+// While a sub-menu is open Qt hands every mouse event to it, the topmost popup: one over another
+// level goes on to that level's box, and a press outside every level closes the whole menu (Qt
+// would close the topmost popup only). Qt replays that press to the window below.
+bool TuiMenuPopup::forwardToOtherLevel(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    if (rect().contains(event->position().toPoint())) return false;
+    TuiMenuBox* other = TuiMenuBox::OpenBoxAt(global);
+    if (!other) return false;
+    QMouseEvent mapped(event->type(), other->mapFromGlobal(global), event->globalPosition(), event->button(),
+                       event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(other, &mapped);
+    return true;
+}
+
+void TuiMenuPopup::mouseMoveEvent(QMouseEvent* event) {
+    if (!forwardToOtherLevel(event)) QWidget::mouseMoveEvent(event);
+}
+
+void TuiMenuPopup::mouseReleaseEvent(QMouseEvent* event) {
+    if (!forwardToOtherLevel(event)) QWidget::mouseReleaseEvent(event);
+}
+
+void TuiMenuPopup::mousePressEvent(QMouseEvent* event) {
+    if (forwardToOtherLevel(event)) return;
+    if (level_ && !rect().contains(event->position().toPoint())) {
+        level_->RootMenu()->CloseAll();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+TuiMenuBox* TuiMenuBox::OpenBoxAt(const QPoint& globalPos) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* popup = qobject_cast<TuiMenuPopup*>(w);
+        if (popup && popup->isVisible() && popup->Level() && popup->geometry().contains(globalPos)) return popup->Box();
+    }
+    return nullptr;
 }
 
 void TuiMenuPopup::resizeEvent(QResizeEvent*) { box_->setGeometry(rect()); }

@@ -1,5 +1,7 @@
 // The shown form of one menu level: a borderless popup window holding a box that draws the
-// items, tracks the mouse and takes the keys.
+// items, tracks the mouse and takes the keys. Each level is a Qt popup whose parent is the window
+// or level that opened it, so that Wayland compositors place it against that parent (xdg-popup)
+// as X11 does.
 #pragma once
 
 #include <QCursor>
@@ -54,6 +56,9 @@ public:
 
     std::function<void(TuiMenuBox*)> OnChange;
 
+    // The box of a shown menu level under a global point (the topmost level first), if any.
+    static TuiMenuBox* OpenBoxAt(const QPoint& globalPos);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -83,12 +88,18 @@ public:
     TuiMenuBox* Box() const { return box_; }
     TuiMenuItemsEx* Level() const { return level_; }
     void Detach() { level_ = nullptr; }  // the level is going away
+    static constexpr Qt::WindowFlags kWindowFlags = Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool forwardToOtherLevel(QMouseEvent* event);
+
     TuiMenuItemsEx* level_;
     TuiMenuBox* box_;
 };

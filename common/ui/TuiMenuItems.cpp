@@ -125,9 +125,7 @@ void TuiMenuItemsEx::prepare(QWidget* popupParent) {
     const int levelHeight = static_cast<int>(LevelItemHeight());
     const QCursor cursor = params ? params->ItemCursor : QCursor(Qt::ArrowCursor);
 
-    constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                       Qt::X11BypassWindowManagerHint |
-                                       Qt::WindowDoesNotAcceptFocus;
+    const Qt::WindowFlags kFlags = TuiMenuPopup::kWindowFlags;
     if (!popup_) {
         popup_ = new TuiMenuPopup(this, popupParent);
         popup_->setWindowFlags(kFlags);
@@ -190,8 +188,8 @@ void TuiMenuItemsEx::prepare(QWidget* popupParent) {
 }
 
 void TuiMenuItemsEx::ShowAt(const QRect& target, const QRect& holder, int placement,
-                            const QRectF* placementRect) {
-    prepare(root_->PopupParent());
+                            const QRectF* placementRect, QWidget* parentPopup) {
+    prepare(parentPopup ? parentPopup : root_->PopupParent());
     const QSize size = popup_->size();
     QRect t = target;
     if (placementRect)

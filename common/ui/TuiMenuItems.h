@@ -96,8 +96,10 @@ public:
     TuiMenuBox* Box() const;
     // Prepares and shows this level at a rectangle on the screen; holder = the window that holds
     // the target (its left edge is where a popup that does not fit on the right goes).
+    // parentPopup: the popup of the level that opens this one (a sub-menu), which it is placed
+    // against; null = the window the menu was opened from.
     void ShowAt(const QRect& targetGlobal, const QRect& holderGlobal, int placement,
-                const QRectF* placementRect);
+                const QRectF* placementRect, QWidget* parentPopup = nullptr);
     void ClosePopup();
     // Closes the open sub-menus of this level's items, deepest first.
     void CloseSubMenus();

@@ -90,7 +90,7 @@ TEST(PointerNoDesktop, OneNoteWhenNoDesktopTakesAnything) {
     std::vector<std::string> notes;
     auto sink = systemDesktopSettingsSink([&](const std::string& n) { notes.push_back(n); });
     ApplyPointerSettings(*sink, {10, 5, 1});
-    EXPECT_EQ(notes, std::vector<std::string>{"pointer settings not applied: no desktop session (GNOME or X) to take them"});
+    EXPECT_EQ(notes, std::vector<std::string>{"pointer settings not applied: no desktop session (GNOME, KDE Plasma or X) to take them"});
 }
 
 }  // namespace

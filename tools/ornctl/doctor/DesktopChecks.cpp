@@ -77,7 +77,7 @@ std::vector<DoctorFinding> pointerSettings() {
     const auto targets = desktopSettingsTargets();
     if (targets.empty())
         return {Problem("no desktop takes the pointer settings (speed, acceleration, wheel lines)",
-                        "apply from a GNOME or X11 session; the settings in the mouse itself are not affected")};
+                        "apply from a GNOME, KDE Plasma or X11 session; the settings in the mouse itself are not affected")};
     std::vector<DoctorFinding> out;
     for (const auto& t : targets) out.push_back(Fine(t.name + " takes the " + t.takes));
     return out;

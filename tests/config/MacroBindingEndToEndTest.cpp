@@ -92,9 +92,16 @@ protected:
         window->ButtonFunctionMenu->FSelectedButtonIndex = slot;
         window->ButtonFunctionMenu->ItemsClick(static_cast<std::uint32_t>(menuItemId));
     }
+    // Chooses "Macro Manager" on `slot` as the menu does; the click returns with the manager open,
+    // so this waits until it closed and its result reached the profile.
     void chooseMacroManager(int slot) {
         window->ButtonFunctionMenu->FSelectedButtonIndex = slot;
         window->ButtonFunctionMenu->ItemsClick(1101);
+        // The newest: an earlier one may still wait for its deletion.
+        const auto opened = window->findChildren<ui::TFrmMacro*>();
+        ASSERT_FALSE(opened.isEmpty());
+        QPointer<ui::TFrmMacro> f = opened.last();
+        ASSERT_TRUE(test::runQtUntil([&] { return !f || !f->isVisible(); }));
     }
     std::vector<int> memory(int address, int length) {
         std::vector<int> out;

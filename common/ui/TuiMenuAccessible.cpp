@@ -1,8 +1,12 @@
 #include "common/ui/TuiMenuAccessible.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
 
 #include <map>
 
@@ -114,14 +118,67 @@ QAccessibleInterface* menuFactory(const QString& className, QObject* object) {
     return nullptr;
 }
 
+// The program as accessibility tools see it: Qt's own leaves popup windows out of the program's
+// top-level list, which would hide an open menu level from a tool walking the tree. This one lists
+// the menu levels among the other windows.
+class ApplicationAccessible : public QAccessibleObject {
+public:
+    explicit ApplicationAccessible(QObject* app) : QAccessibleObject(app) {}
+
+    QAccessibleInterface* parent() const override { return nullptr; }
+    int childCount() const override { return static_cast<int>(windows().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QObject*> list = windows();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? static_cast<int>(windows().indexOf(child->object())) : -1;
+    }
+    QAccessibleInterface* focusChild() const override {
+        QWindow* window = QGuiApplication::focusWindow();
+        return window ? window->accessibleRoot() : nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return QCoreApplication::applicationName();
+        if (t == QAccessible::Description) return QCoreApplication::applicationFilePath();
+        return {};
+    }
+    QAccessible::Role role() const override { return QAccessible::Application; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    static QList<QObject*> windows() {
+        QList<QObject*> list;
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w->type() == Qt::Desktop) continue;
+            QAccessibleInterface* root = w->accessibleRoot();
+            QObject* object = root ? root->object() : nullptr;
+            if (!object) continue;
+            if (w->type() == Qt::Popup && !qobject_cast<TuiMenuPopup*>(object)) continue;
+            list.append(object);
+        }
+        return list;
+    }
+};
+
+QAccessibleInterface* applicationFactory(const QString& className, QObject* object) {
+    if (object && object == QCoreApplication::instance() && className == QLatin1String(object->metaObject()->className()))
+        return new ApplicationAccessible(object);
+    return nullptr;
+}
+
 }  // namespace
 
 void InstallMenuAccessibility() {
     static const bool installed = [] {
+        QAccessible::installFactory(applicationFactory);
         QAccessible::installFactory(menuFactory);
         return true;
     }();
     (void)installed;
 }
+
+// Before any window exists, so that the program's accessible is built by the factory above.
+Q_COREAPP_STARTUP_FUNCTION(InstallMenuAccessibility)
 
 }  // namespace orn::ui

@@ -32,6 +32,7 @@ done
 SH
 env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config" \
   XDG_DOCUMENTS_DIR="$work/docs" LANG=C.UTF-8 ORNCTL="$ornctl" NODE="$node" \
+  ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} \
   "${as_user[@]}" umockdev-run --device "$work/mouse.umockdev" -- sh "$work/run.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

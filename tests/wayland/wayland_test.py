@@ -1,6 +1,7 @@
 """The configuration window on a Wayland compositor (weston): it shows and moves, the button
 function menu and its "Basic" sub-menu open where they belong, every time, and the Single Key
-dialog takes letters, F-keys, modifiers and arrows through the window's own key path. Where a window really
+dialog and the macro manager's recording take letters, F-keys, modifiers and arrows through the
+window's own key path. Where a window really
 is comes from the screen itself (Xvfb's frame buffer, which holds weston's output); a Wayland
 client knows positions relative to its own windows only."""
 
@@ -51,7 +52,10 @@ class Wayland(unittest.TestCase):
         pointer_to(1275, 1019)
         cls.desktop = settle(quiet=1.0)  # weston draws its background and panel after starting
         cls.mouse = d.Emulator()
-        cls.program = d.Program("OrnCfg")
+        # On a Wayland desktop the X server sees no key of a Wayland window, so the hook library
+        # captures none; here it would see xdotool's keys in Xvfb. Without an X display the keys
+        # can come only through the window's own key path.
+        cls.program = d.Program("OrnCfg", env={"DISPLAY": ""})
         cls.window = cls.program.window()
         # The window reads the mouse's settings after showing: the emulated mouse reports 500 Hz.
         d.wait_until(lambda: d.state(d.find(cls.window, name="500Hz"), pyatspi.STATE_CHECKED), 20,
@@ -170,6 +174,33 @@ class Wayland(unittest.TestCase):
         moved = screen.changed(self.desktop, settle(quiet=0.3))
         self.assertEqual((moved[0] - before[0], moved[1] - before[1]), (120, 60), "window now at %s" % (moved,))
         type(self).frame = moved
+
+    def test_5_macro_recording_takes_the_keys_of_the_window(self):
+        d.do_action(d.find(self.window, name="Button 7", role=pyatspi.ROLE_PUSH_BUTTON))
+        for item in ("Macro", "Macro Manager"):
+            level = d.wait_until(lambda: next((w for w in self.program.windows() if d.showing(w)
+                                               and d.find_all(w, name=item, role=pyatspi.ROLE_MENU_ITEM)), None),
+                                 what="menu item %r" % item)
+            d.do_action(d.find(level, name=item, role=pyatspi.ROLE_MENU_ITEM))
+        manager = self.program.window("MACRO MANAGER")
+        stop = d.find(manager, name="Stop recording")
+        d.do_action(d.find(manager, name="Start recording"))
+        d.wait_until(lambda: d.state(stop, pyatspi.STATE_ENABLED), what="recording started")
+        time.sleep(0.3)
+        d.key("a", "F5", "Left")
+        editor = d.find(manager, name="MACRO ACTION EDITOR:", role=pyatspi.ROLE_LIST)
+
+        def keys():
+            return [i.name for i in d.find_all(editor, role=pyatspi.ROLE_LIST_ITEM, only_showing=False)
+                    if not i.name.endswith(" ms")]
+        d.wait_until(lambda: len(keys()) >= 6, what="the keys in the live list")
+        d.do_action(stop)
+        d.wait_until(lambda: not d.state(stop, pyatspi.STATE_ENABLED), what="recording stopped")
+        self.assertEqual(keys(), ["A Down", "A Up", "F5 Down", "F5 Up", "LEFT ARROW Down", "LEFT ARROW Up"])
+        d.do_action(d.find(manager, name="CANCEL", role=pyatspi.ROLE_PUSH_BUTTON))
+        question = self.program.window("Warning")
+        d.do_action(d.find(question, name="OK", role=pyatspi.ROLE_PUSH_BUTTON))
+        self.program.no_window("MACRO MANAGER")
 
 
 if __name__ == "__main__":

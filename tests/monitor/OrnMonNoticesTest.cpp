@@ -2,7 +2,7 @@
 // private session bus with a small notification server that records every notice, a private
 // PulseAudio daemon, and a stand-in configuration window for the "Open settings" action.
 #include "ChildProcess.h"
-#include "MonitorFixture.h"
+#include "MonitorProcessFixture.h"
 
 #include "../messaging/EndpointFixture.h"
 
@@ -24,15 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string bin(const char* name) { return (programFolder() / name).string(); }
+using test::bin;
 
-class OrnMonNotices : public ::testing::Test {
+class OrnMonNotices : public test::MonitorProcessTest {
 protected:
     void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        daemon = std::make_unique<test::PulseDaemon>(home.root() / "pulse",
-                                                     std::vector<std::string>{"module-null-source source_name=testmic"});
-        ASSERT_TRUE(daemon->ready());
+        test::MonitorProcessTest::SetUp();
+        if (HasFatalFailure()) return;
         const std::string bus = (home.root() / "bus").string();
         dbus = std::make_unique<test::ChildProcess>(
             std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus});
@@ -64,18 +62,12 @@ protected:
         const auto all = notices();
         return all.size() > n ? all[n] : QJsonObject();
     }
-    int emu(const std::string& verb, int value) {
-        test::ChildProcess c({bin("ornmouse-emu"), verb, std::to_string(value)});
-        return c.waitExit(10s).value_or(-1);
-    }
     void tellMonitor(std::uint32_t message, std::int64_t wParam, std::int64_t lParam) {
         const auto mon = findWindow(kMonitorClass, "");
         ASSERT_TRUE(mon);
         ASSERT_TRUE(sendMessage(*mon, {message, wParam, lParam}, 10000));
     }
 
-    test::TempHome home;
-    std::unique_ptr<test::PulseDaemon> daemon;
     std::unique_ptr<test::ChildProcess> dbus;
     std::unique_ptr<test::ChildProcess> server;
     std::filesystem::path log;

@@ -1,7 +1,7 @@
 // The programs as a user runs them: OrnMon and ornmouse-emu as processes, a private PulseAudio
 // daemon, and this test standing in for the configuration window on the local message channel.
 #include "ChildProcess.h"
-#include "MonitorFixture.h"
+#include "MonitorProcessFixture.h"
 
 #include "../messaging/EndpointFixture.h"
 
@@ -19,26 +19,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string bin(const char* name) { return (programFolder() / name).string(); }
+using test::bin;
 
-class OrnMonProcess : public ::testing::Test {
+class OrnMonProcess : public test::MonitorProcessTest {
 protected:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        daemon = std::make_unique<test::PulseDaemon>(home.root() / "pulse",
-                                                     std::vector<std::string>{"module-null-source source_name=testmic"});
-        ASSERT_TRUE(daemon->ready());
-    }
     std::optional<std::uint32_t> profileId() {
         return RegistryStore(RegistryStore::defaultPath()).readDword(kProfileIdKey, kProfileIdValueName);
     }
-    int emu(const std::string& verb, int value) {
-        test::ChildProcess c({bin("ornmouse-emu"), verb, std::to_string(value)});
-        return c.waitExit(10s).value_or(-1);
-    }
-
-    test::TempHome home;
-    std::unique_ptr<test::PulseDaemon> daemon;
 };
 
 TEST_F(OrnMonProcess, MuteButtonAndProfileButtonOfTheEmulatedMouse) {

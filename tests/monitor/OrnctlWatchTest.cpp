@@ -1,7 +1,7 @@
 // ornctl watch as a user runs it: OrnMon, ornmouse-emu and ornctl as processes in a private home
 // with a PulseAudio daemon of its own; the events come from the emulated mouse's reports.
 #include "ChildProcess.h"
-#include "MonitorFixture.h"
+#include "MonitorProcessFixture.h"
 
 #include <fstream>
 #include <sstream>
@@ -17,20 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string bin(const char* name) { return (programFolder() / name).string(); }
+using test::bin;
 
-class OrnctlWatch : public ::testing::Test {
+class OrnctlWatch : public test::MonitorProcessTest {
 protected:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        daemon = std::make_unique<test::PulseDaemon>(home.root() / "pulse",
-                                                     std::vector<std::string>{"module-null-source source_name=testmic"});
-        ASSERT_TRUE(daemon->ready());
-    }
-    int emu(const std::string& verb, int value) {
-        test::ChildProcess c({bin("ornmouse-emu"), verb, std::to_string(value)});
-        return c.waitExit(10s).value_or(-1);
-    }
     // `ornctl watch ARGS`, its output into `out` and its errors into `err`.
     std::unique_ptr<test::ChildProcess> startWatch(const std::string& args) {
         return std::make_unique<test::ChildProcess>(std::vector<std::string>{
@@ -43,8 +33,6 @@ protected:
         return s.str();
     }
 
-    test::TempHome home;
-    std::unique_ptr<test::PulseDaemon> daemon;
     std::filesystem::path out = home.root() / "watch.out", err = home.root() / "watch.err";
 };
 

@@ -22,7 +22,7 @@ public:
         QString summary;
         QString body;        // plain text
         QString markupBody;  // used instead when the server takes body markup; empty: body
-        QString icon;        // icon name of the freedesktop naming spec
+        QString icon;        // a themed icon name, e.g. "microphone-sensitivity-muted"
         bool settingsAction = false;
     };
 

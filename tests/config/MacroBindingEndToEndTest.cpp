@@ -2,6 +2,7 @@
 // changes in the macro manager: checked on the emulated mouse's memory after Apply, and across a
 // restart of the window over the files it saved.
 #include "CfgFixture.h"
+#include "MacroManagerHelpers.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,45 +18,9 @@
 namespace orn {
 namespace {
 
+using test::AnswerEach;
 using test::CfgWindowTest;
-
-// Answers every skinned dialog with OK while it lives, keeping each one's texts joined by "|".
-class AnswerEach {
-public:
-    AnswerEach() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<ui::TFrmDialog*>(QApplication::activeModalWidget());
-            if (!d || d == last_) return;
-            last_ = d;
-            QStringList texts;
-            for (QLabel* l : d->findChildren<QLabel*>())
-                if (!l->text().isEmpty()) texts << l->text();
-            shown << texts.join(QLatin1Char('|'));
-            d->BTNOK->click();
-        });
-        timer_.start();
-    }
-    QStringList shown;
-
-private:
-    QTimer timer_;
-    QPointer<QWidget> last_;
-};
-
-// Runs `act` on the macro manager once it is shown modally.
-void whenManagerShown(std::function<void(ui::TFrmMacro*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* f = qobject_cast<ui::TFrmMacro*>(QApplication::activeModalWidget());
-        if (!f) return;
-        timer->stop();
-        timer->deleteLater();
-        act(f);
-    });
-    timer->start();
-}
+using test::whenManagerShown;
 
 // Key down and up of each virtual key, in turn.
 std::vector<TMACROKEY> taps(std::initializer_list<Byte> keys) {

@@ -2,6 +2,7 @@
 // recorded through the scriptable hook library, assigned with OK and applied to the emulated mouse;
 // CANCEL after edits carried by a later apply; deleting every macro.
 #include "CfgFixture.h"
+#include "MacroManagerHelpers.h"
 
 #include <dlfcn.h>
 
@@ -23,7 +24,9 @@
 namespace orn {
 namespace {
 
+using test::AnswerEach;
 using test::CfgWindowTest;
+using test::whenManagerShown;
 
 struct Script {
     void* handle = ::dlopen(KEYTAP_SCRIPT_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -41,44 +44,6 @@ void processUntil(const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
-
-// Runs `act` on the macro manager once it is shown modally.
-void whenManagerShown(std::function<void(ui::TFrmMacro*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* f = qobject_cast<ui::TFrmMacro*>(QApplication::activeModalWidget());
-        if (!f) return;
-        timer->stop();
-        timer->deleteLater();
-        act(f);
-    });
-    timer->start();
-}
-
-// Answers every skinned dialog with OK while it lives, keeping each one's texts joined by "|".
-class AnswerEach {
-public:
-    AnswerEach() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* d = qobject_cast<ui::TFrmDialog*>(QApplication::activeModalWidget());
-            if (!d || d == last_) return;
-            last_ = d;
-            QStringList texts;
-            for (QLabel* l : d->findChildren<QLabel*>())
-                if (!l->text().isEmpty()) texts << l->text();
-            shown << texts.join(QLatin1Char('|'));
-            d->BTNOK->click();
-        });
-        timer_.start();
-    }
-    QStringList shown;
-
-private:
-    QTimer timer_;
-    QPointer<QWidget> last_;
-};
 
 class MacroManagerPath : public CfgWindowTest {
 protected:

@@ -2,8 +2,7 @@
 // a private PulseAudio daemon in a private home; ornctl run as a command.
 #pragma once
 
-#include "../monitor/ChildProcess.h"
-#include "../monitor/MonitorFixture.h"
+#include "../monitor/MonitorProcessFixture.h"
 
 #include <signal.h>
 
@@ -24,16 +23,8 @@
 
 namespace orn::test {
 
-inline std::string bin(const char* name) { return (programFolder() / name).string(); }
-
-class Peers : public ::testing::Test {
+class Peers : public MonitorProcessTest {
 protected:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        daemon = std::make_unique<PulseDaemon>(home.root() / "pulse",
-                                               std::vector<std::string>{"module-null-source source_name=testmic"});
-        ASSERT_TRUE(daemon->ready());
-    }
     void TearDown() override {
         for (auto* p : {cfg.get(), monitor.get(), mouse.get()})
             if (p) ::kill(p->pid(), SIGCONT);
@@ -131,8 +122,6 @@ protected:
     static void stop(ChildProcess& p) { ::kill(p.pid(), SIGSTOP); }
     static void resume(ChildProcess& p) { ::kill(p.pid(), SIGCONT); }
 
-    TempHome home;
-    std::unique_ptr<PulseDaemon> daemon;
     std::unique_ptr<ChildProcess> mouse;
     std::unique_ptr<ChildProcess> monitor;
     std::unique_ptr<ChildProcess> cfg;

@@ -45,4 +45,12 @@ private:
     std::filesystem::path root_;
 };
 
+// Whether an emulated mouse started with `ornmouse-emu run` has put its socket in place.
+inline bool emulatedMouseServing() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(emuwire::emuSocketFolder(false), ec))
+        if (e.path().extension() == emuwire::kSocketSuffix) return true;
+    return false;
+}
+
 }  // namespace orn::test

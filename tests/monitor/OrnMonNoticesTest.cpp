@@ -92,12 +92,7 @@ TEST_F(OrnMonNotices, ProfileAndMuteNoticesReachTheServerAndReplaceTheirPredeces
     }
     startServer();
     test::ChildProcess mouse({bin("ornmouse-emu"), "run"});
-    ASSERT_TRUE(test::eventually([&] {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(emuwire::emuSocketFolder(false), ec))
-            if (e.path().extension() == emuwire::kSocketSuffix) return true;
-        return false;
-    }));
+    ASSERT_TRUE(test::eventually(test::emulatedMouseServing));
     std::atomic<int> shows{0};
     test::ServedEndpoint cfg({std::string(kConfigClass), std::string(kConfigCaption), defaultEndpointFolder(), {}},
                              [&](LocalEndpoint&, const WindowMessage& m) -> std::int64_t {

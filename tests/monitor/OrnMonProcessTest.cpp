@@ -39,12 +39,7 @@ TEST_F(OrnMonProcess, MuteButtonAndProfileButtonOfTheEmulatedMouse) {
         ASSERT_NE(check.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[2].FunctionIndex, 28);
     }
     test::ChildProcess mouse({bin("ornmouse-emu"), "run"});
-    ASSERT_TRUE(test::eventually([&] {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(emuwire::emuSocketFolder(false), ec))
-            if (e.path().extension() == emuwire::kSocketSuffix) return true;
-        return false;
-    }));
+    ASSERT_TRUE(test::eventually(test::emulatedMouseServing));
 
     // The stand-in configuration window: takes 0x1B80 and sends 0x1B7B back inside its handler.
     std::atomic<int> received{-1};

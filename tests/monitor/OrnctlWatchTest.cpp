@@ -51,12 +51,7 @@ TEST_F(OrnctlWatch, ProfileButtonAndMuteEventsOfTheEmulatedMouseAsJsonLines) {
         dm.SaveCurrentProfileInfoToFile();
     }
     test::ChildProcess mouse({bin("ornmouse-emu"), "run"});
-    ASSERT_TRUE(test::eventually([&] {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(emuwire::emuSocketFolder(false), ec))
-            if (e.path().extension() == emuwire::kSocketSuffix) return true;
-        return false;
-    }));
+    ASSERT_TRUE(test::eventually(test::emulatedMouseServing));
     test::ChildProcess monitor({bin("OrnMon")});
     ASSERT_TRUE(test::eventually([&] { return findWindow(kMonitorClass, kMonitorCaption).has_value(); }));
     auto watch = startWatch("--json");

@@ -36,12 +36,7 @@ protected:
         std::vector<std::string> args{bin("ornmouse-emu"), "run"};
         args.insert(args.end(), options.begin(), options.end());
         mouse = std::make_unique<ChildProcess>(args);
-        ASSERT_TRUE(eventually([&] {
-            std::error_code ec;
-            for (const auto& e : std::filesystem::directory_iterator(emuwire::emuSocketFolder(false), ec))
-                if (e.path().extension() == emuwire::kSocketSuffix) return true;
-            return false;
-        }));
+        ASSERT_TRUE(eventually(emulatedMouseServing));
     }
     // Stops the mouse (SIGSTOP) as soon as its log shows the first report it was sent.
     bool stopMouseOnceItIsWritten(const std::filesystem::path& log) {

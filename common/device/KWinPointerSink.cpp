@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/device/DynamicSymbol.h"
 #include "common/device/KcmInputRc.h"
 #include "common/storage/AtomicFile.h"
 #include "common/storage/Paths.h"
@@ -25,11 +26,6 @@ constexpr const char* kManagerPath = "/org/kde/KWin/InputDevice";
 constexpr const char* kManagerInterface = "org.kde.KWin.InputDeviceManager";
 constexpr const char* kDeviceInterface = "org.kde.KWin.InputDevice";
 constexpr int kTimeoutMs = 2000;
-
-template <class F>
-F* symbol(void* lib, const char* name) {
-    return lib == nullptr ? nullptr : reinterpret_cast<F*>(::dlsym(lib, name));
-}
 
 // GIO's D-Bus client, opened only when settings are handed over (as the GNOME settings are).
 struct GDBus {

@@ -1,5 +1,6 @@
 #include "common/device/PointerSettings.h"
 
+#include "common/device/DynamicSymbol.h"
 #include "common/device/KWinPointerSink.h"
 
 #include <X11/Xlib.h>
@@ -21,11 +22,6 @@ namespace {
 
 // GIO and Xlib are opened only when pointer settings are really handed to a desktop: linking them
 // would cost every start of every program and tool that merely can apply.
-template <class F>
-F* symbol(void* lib, const char* name) {
-    return lib == nullptr ? nullptr : reinterpret_cast<F*>(::dlsym(lib, name));
-}
-
 struct Gio {
     decltype(&g_settings_schema_source_get_default) sourceGetDefault = nullptr;
     decltype(&g_settings_schema_source_lookup) sourceLookup = nullptr;

@@ -126,16 +126,21 @@ void TAutoProfilePage::Reload() {
         ShowError(QString::fromUtf8(e.what()));
     }
     {
-        const QSignalBlocker a(CheckAutoProfile), n(CheckNotices), b(BoxApplication);
+        const QSignalBlocker a(CheckAutoProfile), n(CheckNotices);
         CheckAutoProfile->setChecked(settings_.AutoProfile);
         CheckNotices->setChecked(settings_.ShowNotices);
-        const QString typed = BoxApplication->currentText();
-        BoxApplication->clear();
-        for (const std::string& app : RunningApplications()) BoxApplication->addItem(QString::fromStdString(app));
-        BoxApplication->setEditText(typed);
     }
     fillRules();
     retranslate();
+}
+
+// Asked of the desktop only when the page is shown: the window starts without walking it.
+void TAutoProfilePage::fillApplications() {
+    const QSignalBlocker quiet(BoxApplication);
+    const QString typed = BoxApplication->currentText();
+    BoxApplication->clear();
+    for (const std::string& app : RunningApplications()) BoxApplication->addItem(QString::fromStdString(app));
+    BoxApplication->setEditText(typed);
 }
 
 void TAutoProfilePage::showEvent(QShowEvent* e) {
@@ -147,6 +152,7 @@ void TAutoProfilePage::showEvent(QShowEvent* e) {
         }
     }
     Reload();
+    fillApplications();
     QWidget::showEvent(e);
 }
 

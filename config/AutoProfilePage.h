@@ -47,6 +47,7 @@ protected:
 
 private:
     void fillRules();
+    void fillApplications();
     void retranslate();
     void store();
     void addRule();

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 
 namespace orn {
 

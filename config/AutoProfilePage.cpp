@@ -15,8 +15,8 @@
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/WarningDialog.h"
 #include "config/AccessibleNames.h"
-#include "monitor/core/FocusSourceChoice.h"
-#include "monitor/core/RunningApplications.h"
+#include "common/desktop/FocusSourceChoice.h"
+#include "common/desktop/RunningApplications.h"
 
 namespace orn {
 

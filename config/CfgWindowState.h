@@ -2,7 +2,7 @@
 // the pointer settings handed to the desktop by every apply, and the working copy of the light.
 #pragma once
 
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 #include "common/device/TuiHIDData.h"
 #include "common/records/Records.h"
 #include "common/storage/DMUnit.h"

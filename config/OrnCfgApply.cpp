@@ -12,7 +12,7 @@
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/ApplyController.h"
 #include "config/ApplyOutcomeView.h"
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 #include "config/ButtonFunctionMenu.h"
 #include "config/MacroManagerPath.h"
 #include "macros/uiMacroSetClass.h"

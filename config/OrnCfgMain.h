@@ -26,7 +26,7 @@
 
 #include "common/device/DeviceProtocol.h"
 #include "common/device/HidTransport.h"
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 #include "common/device/TuiHIDData.h"
 #include "common/device/TuiHIDEvent.h"
 #include "common/ui/SkinButton.h"

@@ -23,12 +23,12 @@
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "monitor/AboutPage.h"
-#include "monitor/DesktopNotices.h"
-#include "monitor/KWinFocusSource.h"
-#include "monitor/TrayWatch.h"
+#include "common/desktop/qt/DesktopNotices.h"
+#include "common/desktop/qt/KWinFocusSource.h"
+#include "common/desktop/qt/TrayWatch.h"
 #include "monitor/core/InputReportHandler.h"
 #include "monitor/core/ProfileNotice.h"
-#include "monitor/core/X11FocusSource.h"
+#include "common/desktop/X11FocusSource.h"
 
 // Off unless QT_LOGGING_RULES="orn.monitor.debug=true": a debugger-only trace.
 Q_LOGGING_CATEGORY(lcMonitor, "orn.monitor", QtWarningMsg)

@@ -21,8 +21,8 @@
 #include "common/ui/messaging/MouseEventWatchers.h"
 #include "common/ui/QtEventLoop.h"
 #include "monitor/core/AutoProfileSwitcher.h"
-#include "monitor/core/FocusSource.h"
-#include "monitor/core/FocusSourceChoice.h"
+#include "common/desktop/FocusSource.h"
+#include "common/desktop/FocusSourceChoice.h"
 #include "monitor/core/MicrophoneMute.h"
 
 namespace orn {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/storage/MonitorSettings.h"
-#include "monitor/core/FocusedApplication.h"
+#include "common/desktop/FocusedApplication.h"
 
 namespace orn {
 

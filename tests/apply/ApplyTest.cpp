@@ -13,7 +13,7 @@
 #include "common/storage/DMUnit.h"
 #include "common/device/EmuTransport.h"
 #include "common/device/MouseAccess.h"
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 #include "macros/MacroBinding.h"
 #include "macros/uiMacroSetClass.h"
 #include "../device/TestSupport.h"

@@ -9,7 +9,7 @@
 #include "common/records/FieldHelpers.h"
 #include "common/records/FunctionCatalogue.h"
 #include "common/storage/DMUnit.h"
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 #include "../device/TestSupport.h"
 
 namespace orn {

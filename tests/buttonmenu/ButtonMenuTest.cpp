@@ -16,7 +16,7 @@
 #include "common/device/DeviceProtocol.h"
 #include "common/storage/DMUnit.h"
 #include "common/ui/WarningDialog.h"
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 #include "config/ButtonFunctionMenu.h"
 #include "macros/ui/TFrmSingleKey.h"
 

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "TestSupport.h"
-#include "common/device/KWinPointerSink.h"
-#include "common/device/KcmInputRc.h"
+#include "common/desktop/KWinPointerSink.h"
+#include "common/desktop/KcmInputRc.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 #include "tests/input/Xvfb.h"
 
 // Last: the X headers define macros (None, Bool) that other headers use as names.

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "TestSupport.h"
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 #include "common/device/TuiSTDCommand.h"
 #include "common/device/TuiThread.h"
 

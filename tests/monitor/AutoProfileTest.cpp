@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "monitor/core/AutoProfileSwitcher.h"
-#include "monitor/core/FocusSourceChoice.h"
+#include "common/desktop/FocusSourceChoice.h"
 #include "monitor/core/ProfileNotice.h"
 
 namespace orn {

@@ -8,11 +8,11 @@
 
 #include "common/device/DeviceProtocol.h"
 #include "common/device/MouseAccess.h"
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 #include "common/device/TuiHIDData.h"
 #include "common/device/TuiThread.h"
 #include "common/storage/DMUnit.h"
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
 #include "tools/ornctl/JsonOutput.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/device/DeviceProtocol.h"
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 #include "common/device/MouseAccess.h"
 
 #include "tools/ornctl/CommandTable.h"

@@ -3,8 +3,8 @@
 
 #include "common/storage/DMUnit.h"
 #include "common/storage/MonitorSettings.h"
-#include "monitor/core/FocusSourceChoice.h"
-#include "monitor/core/RunningApplications.h"
+#include "common/desktop/FocusSourceChoice.h"
+#include "common/desktop/RunningApplications.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
 

@@ -21,7 +21,7 @@
 #include "common/device/emu/EmuServer.h"
 #include "common/records/WideText.h"
 #include "common/storage/DMUnit.h"
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 #include "macros/MacroFirstStart.h"
 #include "macros/uiMacroSetClass.h"
 

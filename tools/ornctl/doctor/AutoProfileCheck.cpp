@@ -1,7 +1,7 @@
 // doctor: where the monitor learns the focused application for the automatic profiles.
 #include "common/storage/DMUnit.h"
 #include "common/storage/MonitorSettings.h"
-#include "monitor/core/FocusSourceChoice.h"
+#include "common/desktop/FocusSourceChoice.h"
 #include "tools/ornctl/doctor/DoctorCheck.h"
 
 namespace orn::ornctl {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 #include "tools/ornctl/doctor/DoctorCheck.h"
 #include "tools/ornctl/doctor/SessionBus.h"
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 
 namespace orn {
 

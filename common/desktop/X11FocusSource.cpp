@@ -1,4 +1,4 @@
-#include "monitor/core/X11FocusSource.h"
+#include "common/desktop/X11FocusSource.h"
 
 #include <xcb/xcb.h>
 

@@ -1,4 +1,4 @@
-#include "common/device/KWinPointerSink.h"
+#include "common/desktop/KWinPointerSink.h"
 
 #include <dlfcn.h>
 #include <gio/gio.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/device/DynamicSymbol.h"
-#include "common/device/KcmInputRc.h"
+#include "common/desktop/DynamicSymbol.h"
+#include "common/desktop/KcmInputRc.h"
 #include "common/storage/AtomicFile.h"
 #include "common/storage/Paths.h"
 

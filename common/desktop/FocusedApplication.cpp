@@ -1,4 +1,4 @@
-#include "monitor/core/FocusedApplication.h"
+#include "common/desktop/FocusedApplication.h"
 
 #include <filesystem>
 #include <fstream>

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "monitor/core/FocusedApplication.h"
+#include "common/desktop/FocusedApplication.h"
 
 namespace orn {
 

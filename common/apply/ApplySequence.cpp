@@ -1,4 +1,4 @@
-#include "config/ApplySequence.h"
+#include "common/apply/ApplySequence.h"
 
 #include <algorithm>
 #include <bitset>

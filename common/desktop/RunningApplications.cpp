@@ -1,4 +1,4 @@
-#include "monitor/core/RunningApplications.h"
+#include "common/desktop/RunningApplications.h"
 
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "common/storage/MonitorSettings.h"
-#include "monitor/core/FocusedApplication.h"
+#include "common/desktop/FocusedApplication.h"
 
 namespace orn {
 

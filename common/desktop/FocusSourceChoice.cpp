@@ -1,4 +1,4 @@
-#include "monitor/core/FocusSourceChoice.h"
+#include "common/desktop/FocusSourceChoice.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "monitor/TrayWatch.h"
+#include "common/desktop/qt/TrayWatch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "monitor/core/FocusSource.h"
+#include "common/desktop/FocusSource.h"
 
 struct xcb_connection_t;
 

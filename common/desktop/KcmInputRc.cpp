@@ -1,4 +1,4 @@
-#include "common/device/KcmInputRc.h"
+#include "common/desktop/KcmInputRc.h"
 
 #include <sstream>
 

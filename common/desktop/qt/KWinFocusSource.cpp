@@ -1,4 +1,4 @@
-#include "monitor/KWinFocusSource.h"
+#include "common/desktop/qt/KWinFocusSource.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

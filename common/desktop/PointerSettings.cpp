@@ -1,7 +1,7 @@
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 
-#include "common/device/DynamicSymbol.h"
-#include "common/device/KWinPointerSink.h"
+#include "common/desktop/DynamicSymbol.h"
+#include "common/desktop/KWinPointerSink.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>

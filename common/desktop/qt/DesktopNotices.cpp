@@ -1,4 +1,4 @@
-#include "monitor/DesktopNotices.h"
+#include "common/desktop/qt/DesktopNotices.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device/PointerSettings.h"
+#include "common/desktop/PointerSettings.h"
 #include "common/device/TuiHIDData.h"
 #include "common/records/Records.h"
 

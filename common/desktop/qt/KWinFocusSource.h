@@ -1,6 +1,9 @@
 // The focused application on KDE Plasma's Wayland session: a small KWin script, loaded through
 // KWin's scripting interface on the session bus, calls this object over D-Bus whenever a window
-// is activated. Every call to KWin is asynchronous; the script is unloaded again at the end.
+// is activated. KWin's bus name is followed: the script is loaded whenever KWin appears, also
+// after the monitor started or after KWin restarted. Every call to KWin is asynchronous; the
+// script is unloaded again at the end. The state is kept in a small file beside the script for
+// "ornctl doctor".
 #pragma once
 
 #include <QDBusConnection>
@@ -11,6 +14,10 @@
 #include <functional>
 
 #include "common/desktop/FocusedApplication.h"
+#include "common/desktop/KWinScriptState.h"
+
+class QDBusServiceWatcher;
+class QTimer;
 
 namespace orn {
 
@@ -19,17 +26,27 @@ class KWinFocusSource : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.orn.FocusReport")
 public:
     static constexpr const char* kObjectPath = "/org/orn/FocusReport";
-    static constexpr const char* kPluginName = "orn-focus-report";
+    static constexpr const char* kPluginName = kKWinScriptName;
+    // The script reports the active window as soon as it runs; silence this long means it does not.
+    static constexpr int kFirstReportMs = 5000;
+    // KWin takes its bus name before its scripting object is there: a failed load is tried again.
+    static constexpr int kLoadRetryMs = 500;
+    static constexpr int kLoadTries = 20;
 
-    // Registers the report object and asks KWin to load and run the script (written into
-    // `scriptFolder`). Failures leave the source silent; `failed()` then tells.
+    enum class State { WaitingForKWin, Loading, Running, NotReporting, Failed };
+
+    // Registers the report object and asks KWin, whenever it is on the bus, to load and run the
+    // script (written into `scriptFolder`, with the state file).
     KWinFocusSource(QDBusConnection bus, const QString& scriptFolder, QObject* parent);
     ~KWinFocusSource() override;
 
     std::function<void(const FocusedApplication&)> OnFocus;
-    bool failed() const { return failed_; }
+    State state() const { return state_; }
+    bool failed() const { return state_ == State::Failed || state_ == State::NotReporting; }
     // The script's text for a monitor reachable at `service`.
     static QString ScriptText(const QString& service);
+    // The words doctor shows for a state.
+    static const char* StateText(State state);
 
 public Q_SLOTS:
     // Called by the script: the activated window's resource class and name, desktop file name
@@ -41,12 +58,21 @@ public Q_SLOTS:
 
 private:
     void load();
-    void run(int scriptId);
+    void loadFailed(const QString& why);
+    void start();
+    void setState(State state, const QString& why = {});
+    void writeState();
 
     QDBusConnection bus_;
     QString scriptFile_;
+    QString stateFile_;
     QString kwin_;  // the unique bus name of the KWin that loaded the script
-    bool failed_ = false;
+    QDBusServiceWatcher* watcher_ = nullptr;
+    QTimer* firstReport_ = nullptr;
+    State state_ = State::WaitingForKWin;
+    qint64 lastReport_ = 0;  // seconds since the epoch
+    int generation_ = 0;     // answers for an earlier KWin are dropped
+    int tries_ = 0;
 };
 
 }  // namespace orn

@@ -81,4 +81,17 @@ std::optional<bool> SessionBus::boolProperty(const std::string& service, const s
     return out;
 }
 
+std::optional<bool> SessionBus::callBool(const std::string& service, const std::string& path, const std::string& iface,
+                                         const std::string& method, const std::string& argument) {
+    if (!connection_) return std::nullopt;
+    GVariant* r = g_dbus_connection_call_sync(conn(connection_), service.c_str(), path.c_str(), iface.c_str(),
+                                              method.c_str(), g_variant_new("(s)", argument.c_str()),
+                                              G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (!r) return std::nullopt;
+    gboolean b = FALSE;
+    g_variant_get(r, "(b)", &b);
+    g_variant_unref(r);
+    return b != FALSE;
+}
+
 }  // namespace orn::ornctl

@@ -24,6 +24,10 @@ public:
     std::optional<bool> boolProperty(const std::string& service, const std::string& path, const std::string& iface,
                                      const std::string& property);
 
+    // A method that takes one string and answers one boolean; nothing when it cannot be called.
+    std::optional<bool> callBool(const std::string& service, const std::string& path, const std::string& iface,
+                                 const std::string& method, const std::string& argument);
+
 private:
     void* connection_ = nullptr;  // GDBusConnection
     std::string error_;

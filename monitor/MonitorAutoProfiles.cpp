@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 
 #include "common/desktop/X11FocusSource.h"
+#include "common/desktop/qt/GnomeFocusSource.h"
 #include "common/desktop/qt/KWinFocusSource.h"
 #include "common/storage/Paths.h"
 
@@ -32,7 +33,7 @@ void MonitorAutoProfiles::setSettings(const TMonitorSettings& settings) {
 }
 
 void MonitorAutoProfiles::start() {
-    if (x11_ || kwin_) return;
+    if (x11_ || kwin_ || gnome_) return;
     const FocusSourceKind kind = choice_.value_or(ChooseFocusSource(FocusSourceEnvironment::FromProcess()));
     const auto onFocus = [this](const FocusedApplication& app) { switcher_->FocusChanged(app); };
     if (kind == FocusSourceKind::X11 || kind == FocusSourceKind::XWayland) {
@@ -50,6 +51,10 @@ void MonitorAutoProfiles::start() {
                                     QString::fromStdString((runtimeFolder() / "orn").string()), this);
         kwin_->OnFocus = onFocus;
         running_ = kind;
+    } else if (kind == FocusSourceKind::GnomeWayland) {
+        gnome_ = new GnomeFocusSource(QDBusConnection::sessionBus(), this);
+        gnome_->OnFocus = onFocus;
+        running_ = kind;
     }
 }
 
@@ -59,6 +64,8 @@ void MonitorAutoProfiles::stop() {
     x11_.reset();
     delete kwin_;
     kwin_ = nullptr;
+    delete gnome_;
+    gnome_ = nullptr;
     running_ = FocusSourceKind::None;
 }
 

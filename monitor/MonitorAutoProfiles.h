@@ -17,6 +17,7 @@
 
 namespace orn {
 
+class GnomeFocusSource;
 class KWinFocusSource;
 
 class MonitorAutoProfiles : public QObject {
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<FocusSource> x11_;
     QSocketNotifier* x11Notifier_ = nullptr;
     KWinFocusSource* kwin_ = nullptr;
+    GnomeFocusSource* gnome_ = nullptr;
 };
 
 }  // namespace orn

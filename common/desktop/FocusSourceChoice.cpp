@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/desktop/GnomeExtension.h"
+
 namespace orn {
 
 namespace {
@@ -48,8 +50,11 @@ const char* FocusSourceStatus(FocusSourceKind kind) {
     case FocusSourceKind::XWayland: return "Focus source: X11 (windows of XWayland only)";
     case FocusSourceKind::KWin: return "Focus source: KDE Plasma (KWin script)";
     case FocusSourceKind::GnomeWayland:
-        return "GNOME on Wayland tells other programs which window is focused only through a shell extension: "
-               "automatic profiles cannot work here.";
+        if (GnomeExtensionInstalled())
+            return "Focus source: GNOME Shell, through the extension orn-focus-report@ornmouse.org, once it is "
+                   "enabled: gnome-extensions enable orn-focus-report@ornmouse.org";
+        return "GNOME on Wayland tells other programs which window is focused only through a shell extension, and "
+               "orn-focus-report@ornmouse.org is not installed: automatic profiles cannot work here.";
     case FocusSourceKind::None: break;
     }
     return "No focus source: neither an X11 display nor KWin is there.";

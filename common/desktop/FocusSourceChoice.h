@@ -12,7 +12,7 @@ enum class FocusSourceKind {
     X11,           // an X11 session
     XWayland,      // another Wayland compositor with XWayland: X11 windows only
     KWin,          // KDE Plasma on Wayland: a KWin script reports activations
-    GnomeWayland,  // GNOME on Wayland: impossible without a shell extension
+    GnomeWayland,  // GNOME on Wayland: through the package's shell extension
 };
 
 struct FocusSourceEnvironment {

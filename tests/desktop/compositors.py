@@ -75,3 +75,116 @@ class KWin(d.Process):
     def x11_env(self):
         return dict(os.environ, DISPLAY=self.display, WAYLAND_DISPLAY=self.socket,
                     XDG_CURRENT_DESKTOP="KDE", XDG_SESSION_TYPE="wayland")
+
+
+SYSTEM_BUS_POLICY = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/><allow own="*"/><allow send_type="method_call"/>
+    <allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+"""
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+EXTENSION_UUID = "orn-focus-report@ornmouse.org"
+TEST_CONTROL_UUID = "orn-test-control@ornmouse.org"
+
+
+def gsettings(*args):
+    subprocess.run(["gsettings", *args], check=True, timeout=30)
+
+
+class GnomeShell(d.Process):
+    """gnome-shell --headless --wayland on a private system bus, with the shipped focus extension
+    (copied to the user's extensions) and the AppIndicator extension enabled; nothing leaves the
+    machine (the proxy points at a closed local port)."""
+
+    def __init__(self, socket="orn-gnome",
+                 extensions=(EXTENSION_UUID, TEST_CONTROL_UUID, "ubuntu-appindicators@ubuntu.com")):
+        root = d.ROOT
+        self.system_socket = os.path.join(root, "system_bus_socket")
+        conf = os.path.join(root, "system-bus.conf")
+        with open(conf, "w") as f:
+            f.write(SYSTEM_BUS_POLICY % self.system_socket)
+        self.system_bus = subprocess.Popen(["dbus-daemon", "--config-file=" + conf, "--nofork", "--nopidfile"],
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        d.wait_until(lambda: os.path.exists(self.system_socket), 10, what="the private system bus")
+        for uuid, source in ((EXTENSION_UUID, os.path.join(SOURCE, "data", "linux", "gnome-shell")),
+                             (TEST_CONTROL_UUID, os.path.dirname(os.path.abspath(__file__)))):
+            target = os.path.join(os.environ["XDG_DATA_HOME"], "gnome-shell", "extensions", uuid)
+            if not os.path.exists(target):
+                shutil.copytree(os.path.join(source, uuid), target)
+        gsettings("set", "org.gnome.system.proxy", "mode", "manual")
+        gsettings("set", "org.gnome.system.proxy.http", "host", "127.0.0.1")
+        gsettings("set", "org.gnome.system.proxy.http", "port", "9")
+        gsettings("set", "org.gnome.system.proxy.https", "host", "127.0.0.1")
+        gsettings("set", "org.gnome.system.proxy.https", "port", "9")
+        gsettings("set", "org.gnome.shell", "disable-user-extensions", "false")
+        gsettings("set", "org.gnome.shell", "enabled-extensions", str(list(extensions)))
+        gsettings("set", "org.gnome.desktop.interface", "enable-animations", "false")
+        self.socket = socket
+        env = self.session_env()
+        env.pop("DISPLAY", None)
+        self.log_path = os.path.join(root, "gnome-shell.log")
+        self.log = open(self.log_path, "w")
+        self.proc = subprocess.Popen(["gnome-shell", "--headless", "--wayland", "--wayland-display", socket,
+                                      "--virtual-monitor", "1280x800", "--no-x11"],
+                                     stdout=self.log, stderr=subprocess.STDOUT, env=env)
+        d.wait_until(lambda: (not self.running()) or dbus.SessionBus().name_has_owner("org.gnome.Shell"), 60, 0.2,
+                     "gnome-shell on the bus")
+        if not self.running():
+            raise AssertionError("gnome-shell ended at start:\n" + self.output())
+        d.wait_until(lambda: os.path.exists(os.path.join(os.environ["XDG_RUNTIME_DIR"], socket)), 30, 0.1,
+                     "gnome-shell's Wayland socket")
+
+    def session_env(self):
+        env = dict(os.environ, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY=self.socket,
+                   DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + self.system_socket, GDK_BACKEND="wayland",
+                   QT_QPA_PLATFORM="wayland")
+        env.pop("DISPLAY", None)
+        return env
+
+    def control(self):
+        return dbus.Interface(dbus.SessionBus().get_object("org.gnome.Shell", "/org/orn/TestControl"),
+                              "org.orn.TestControl")
+
+    def windows(self):
+        return [str(w) for w in self.control().Windows()]
+
+    def activate(self, cls):
+        return bool(self.control().Activate(cls))
+
+    def extension_state(self, uuid=EXTENSION_UUID):
+        shell = dbus.Interface(dbus.SessionBus().get_object("org.gnome.Shell", "/org/gnome/Shell"),
+                               "org.gnome.Shell.Extensions")
+        return int(shell.GetExtensionInfo(uuid).get("state", 0))
+
+    def stop(self, timeout=10):
+        code = super().stop(timeout)
+        self.system_bus.terminate()
+        self.system_bus.wait(10)
+        return code
+
+
+class GtkWindow(d.Process):
+    """A native Wayland window whose application id is `app_id`."""
+
+    SCRIPT = ("import sys, gi\n"
+              "gi.require_version('Gtk', '3.0')\n"
+              "from gi.repository import Gtk, GLib\n"
+              "GLib.set_prgname(sys.argv[1])\n"
+              "w = Gtk.Window(title=sys.argv[1])\n"
+              "w.connect('destroy', Gtk.main_quit)\n"
+              "w.show_all()\n"
+              "Gtk.main()\n")
+
+    def __init__(self, shell, app_id):
+        self.log_path = os.path.join(d.ROOT, app_id + ".log")
+        self.log = open(self.log_path, "w")
+        self.proc = subprocess.Popen(["/usr/bin/python3", "-c", self.SCRIPT, app_id], stdout=self.log,
+                                     stderr=subprocess.STDOUT, env=shell.session_env())

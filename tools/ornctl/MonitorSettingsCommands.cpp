@@ -7,6 +7,7 @@
 #include "common/desktop/RunningApplications.h"
 #include "tools/ornctl/CommandTable.h"
 #include "tools/ornctl/DeviceLink.h"
+#include "tools/ornctl/doctor/GnomeExtensionState.h"
 
 namespace orn::ornctl {
 namespace {
@@ -23,6 +24,15 @@ struct Settings {
     std::string key;
     TMonitorSettings value;
 };
+
+// On GNOME on Wayland a rule acts only through the shell extension: say whether it can.
+void gnomeNote(std::ostream& out) {
+    if (ChooseFocusSource(FocusSourceEnvironment::FromProcess()) != FocusSourceKind::GnomeWayland) return;
+    SessionBus bus;
+    const GnomeExtensionState state = QueryGnomeExtension(bus);
+    if (state == GnomeExtensionState::Enabled) return;
+    out << "Note: nothing acts on the rules in this session yet: " << GnomeExtensionText(state) << "\n";
+}
 
 bool parseOnOff(const std::string& word, const char* usage) {
     if (word == "on") return true;
@@ -48,6 +58,7 @@ int list(Context& ctx, const std::vector<std::string>& args) {
     if (s.value.Rules.empty()) ctx.out << "No rules.\n";
     for (const AutoProfileRule& r : s.value.Rules) ctx.out << "  " << r.Application << " -> Profile" << r.Profile + 1 << "\n";
     ctx.out << ActiveFocusSourceStatus() << "\n";
+    gnomeNote(ctx.out);
     return kExitOk;
 }
 
@@ -65,6 +76,7 @@ int add(Context& ctx, const std::vector<std::string>& args) {
     SetAutoProfileRule(s.value.Rules, args[0], slot);
     s.save();
     ctx.out << "While " << args[0] << " is focused: Profile" << slot + 1 << "\n";
+    gnomeNote(ctx.out);
     return kExitOk;
 }
 

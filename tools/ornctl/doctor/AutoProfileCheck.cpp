@@ -2,8 +2,10 @@
 #include "common/storage/DMUnit.h"
 #include "common/storage/MonitorSettings.h"
 #include "common/desktop/FocusSourceChoice.h"
+#include "common/desktop/GnomeExtension.h"
 #include "common/desktop/KWinScriptState.h"
 #include "tools/ornctl/doctor/DoctorCheck.h"
+#include "tools/ornctl/doctor/GnomeExtensionState.h"
 #include "tools/ornctl/doctor/SessionBus.h"
 
 #include <ctime>
@@ -56,13 +58,21 @@ std::vector<DoctorFinding> automaticProfiles() {
     const std::string use = std::to_string(rules) + (rules == 1 ? " rule" : " rules") +
                             (settings.AutoProfile ? ", on" : ", turned off");
     const bool wanted = settings.AutoProfile && rules > 0;
+    if (kind == FocusSourceKind::GnomeWayland && GnomeExtensionInstalled()) {
+        SessionBus bus;
+        const GnomeExtensionState state = QueryGnomeExtension(bus);
+        const std::string detail = "Focus source: GNOME Shell (" + use + "): " + GnomeExtensionText(state);
+        if (state == GnomeExtensionState::Enabled || !wanted) return {Fine(detail)};
+        return {Problem(detail, std::string("run: ") + kGnomeExtensionEnable +
+                                     " (an extension installed during this session is found after logging out and in)")};
+    }
     if (kind == FocusSourceKind::GnomeWayland || kind == FocusSourceKind::None) {
         if (!wanted) return {Fine(status + " (" + use + ")")};
         return {Problem(status + " (" + use + ")",
                         kind == FocusSourceKind::GnomeWayland
-                            ? "log in to the \"GNOME on Xorg\" session, or use the profile bar or the mouse's profile "
-                              "button"
-                            : "run the monitor inside an X11 session or KDE Plasma")};
+                            ? "install the package's extension (" + std::string(kGnomeExtensionFolder) +
+                                  "), then: " + kGnomeExtensionEnable + "; or log in to the \"GNOME on Xorg\" session"
+                            : std::string("run the monitor inside an X11 session or KDE Plasma"))};
     }
     if (kind == FocusSourceKind::KWin) return {kwinScript(status, use, wanted)};
     return {Fine(status + " (" + use + ")")};

@@ -94,4 +94,20 @@ std::optional<bool> SessionBus::callBool(const std::string& service, const std::
     return b != FALSE;
 }
 
+std::optional<double> SessionBus::extensionState(const std::string& uuid) {
+    if (!connection_) return std::nullopt;
+    GVariant* r = g_dbus_connection_call_sync(conn(connection_), "org.gnome.Shell", "/org/gnome/Shell",
+                                              "org.gnome.Shell.Extensions", "GetExtensionInfo",
+                                              g_variant_new("(s)", uuid.c_str()), G_VARIANT_TYPE("(a{sv})"),
+                                              G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (!r) return std::nullopt;
+    GVariant* info = g_variant_get_child_value(r, 0);
+    std::optional<double> out;
+    double state = 0;
+    if (g_variant_lookup(info, "state", "d", &state)) out = state;
+    g_variant_unref(info);
+    g_variant_unref(r);
+    return out;
+}
+
 }  // namespace orn::ornctl

@@ -28,6 +28,9 @@ public:
     std::optional<bool> callBool(const std::string& service, const std::string& path, const std::string& iface,
                                  const std::string& method, const std::string& argument);
 
+    // The "state" the running GNOME Shell gives for an extension; nothing when it cannot say.
+    std::optional<double> extensionState(const std::string& uuid);
+
 private:
     void* connection_ = nullptr;  // GDBusConnection
     std::string error_;

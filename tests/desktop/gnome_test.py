@@ -1,0 +1,91 @@
+"""Automatic profiles under the real GNOME Shell 43 (headless, Wayland, private session and system
+buses): the package's shell extension reports each focus change, and the monitor switches the
+emulated mouse after the dwell and back; reports from anyone but gnome-shell are not heard."""
+
+import os
+import subprocess
+import time
+import unittest
+
+import dbus
+
+import compositors as c
+import orn_desktop as d
+
+ACTIVE_PROFILE = 0x0043
+
+
+class GnomeAutoProfiles(unittest.TestCase):
+    def setUp(self):
+        self.windows = []
+        self.monitor = None
+        self.mouse = d.Emulator()
+        # Installed for the user, not yet enabled: what a user finds after installing the package.
+        self.shell = c.GnomeShell(extensions=(c.TEST_CONTROL_UUID, "ubuntu-appindicators@ubuntu.com"))
+
+    def tearDown(self):
+        if self.monitor:
+            self.monitor.stop()
+        for w in self.windows:
+            w.stop()
+        self.shell.stop()
+        self.mouse.stop()
+
+    def active(self):
+        return self.mouse.memory()[ACTIVE_PROFILE]
+
+    def ornctl(self, *args):
+        r = subprocess.run([os.path.join(d.BIN, "ornctl"), *args], capture_output=True, text=True, timeout=60,
+                           env=self.shell.session_env())
+        return r.stdout
+
+    def test_extension_reports_switch_the_profile_and_back(self):
+        # Until the extension is enabled, the rule's command, the list and doctor say that nothing acts.
+        added = self.ornctl("auto", "add", "orn-game", "3")
+        self.assertIn("Note: nothing acts on the rules in this session yet: the GNOME Shell extension "
+                      "orn-focus-report@ornmouse.org is installed but not enabled; enable it with: "
+                      "gnome-extensions enable orn-focus-report@ornmouse.org", added)
+        self.assertIn("[problem] automatic profiles: Focus source: GNOME Shell (1 rule, on): the GNOME Shell "
+                      "extension orn-focus-report@ornmouse.org is installed but not enabled", self.ornctl("doctor"))
+
+        # What the note tells the user to run.
+        subprocess.run(["gnome-extensions", "enable", c.EXTENSION_UUID], check=True, timeout=30,
+                       env=self.shell.session_env())
+        d.wait_until(lambda: self.shell.extension_state() == 1, 30, 0.2, "the extension to be enabled")
+        self.assertIn("[ok]      automatic profiles: Focus source: GNOME Shell (1 rule, on): the GNOME Shell "
+                      "extension orn-focus-report@ornmouse.org is enabled", self.ornctl("doctor"))
+        self.assertNotIn("Note:", self.ornctl("auto", "list"))
+
+        self.monitor = d.Process.__new__(d.Process)
+        self.monitor.log_path = os.path.join(d.ROOT, "OrnMon.log")
+        self.monitor.log = open(self.monitor.log_path, "w")
+        env = self.shell.session_env()
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        self.monitor.proc = subprocess.Popen([os.path.join(d.BIN, "OrnMon")], stdout=self.monitor.log,
+                                             stderr=subprocess.STDOUT, env=env)
+        time.sleep(1.5)
+
+        # A report from another program on the bus is not heard.
+        bus = dbus.SessionBus()
+        msg = dbus.lowlevel.SignalMessage("/org/orn/FocusReport", "org.orn.FocusReport", "Activated")
+        msg.append("orn-game", "orn-game", "orn-game", "", signature="ssss")
+        bus.send_message(msg)
+        time.sleep(1.2)
+        self.assertEqual(self.active(), 0)
+
+        self.windows.append(c.GtkWindow(self.shell, "orn-desk"))
+        self.windows.append(c.GtkWindow(self.shell, "orn-game"))
+        d.wait_until(lambda: {"orn-desk", "orn-game"} <= set(self.shell.windows()), 30, 0.1, "the two windows")
+        self.shell.activate("orn-desk")
+        time.sleep(1.2)
+        self.assertEqual(self.active(), 0)
+        start = time.monotonic()
+        self.assertTrue(self.shell.activate("orn-game"))
+        d.wait_until(lambda: self.active() == 2, 30, 0.05, "Profile3 for orn-game")
+        self.assertGreater(time.monotonic() - start, 0.45)
+        self.shell.activate("orn-desk")
+        d.wait_until(lambda: self.active() == 0, 30, 0.05, "the profile from before")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -45,7 +45,8 @@ QString tr8(const char* text) { return ui::Translate(QString::fromUtf8(text)); }
 TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Window), dm_(dm), options_(std::move(options)) {
     setObjectName("TOrnCfgMain");
-    setWindowTitle(QString::fromUtf8(kConfigCaption.data(), kConfigCaption.size()));
+    // Words for people: the message layer's caption is an inner name that must not be shown or spoken.
+    setWindowTitle(QStringLiteral("Mouse Config"));
     setFixedSize(kWidth, kHeight);
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 
@@ -206,7 +207,8 @@ void TOrnCfgMain::ApplyLanguage() {
     const QString family = ui::menuFontFamilyForLanguage(QString::fromStdString(ui::currentLanguageId()));
     if (!family.isEmpty()) uiMenuEx1->Parameters = ui::buttonFunctionMenuParams(family);
     assignImages();
-    QApplication::setApplicationDisplayName(tr8("Mouse Config"));
+    setWindowTitle(tr8("Mouse Config"));
+    QApplication::setApplicationDisplayName(windowTitle());
     updateAccessibleNames();
 }
 

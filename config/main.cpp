@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     if (!lock) return 0;  // another configuration program runs; it is not brought forward
 
     QApplication app(argc, argv);
+    // The Wayland app id: docks and the shell find the desktop entry, its name and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orn-config"));
     ui::QuitOnTerminateSignals();
     ui::ShowHookLibraryErrorsInMessageBox();
 

@@ -34,7 +34,7 @@ QString tr8(const char* text) { return ui::Translate(QString::fromUtf8(text)); }
 TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool), dm_(dm) {
     setObjectName("OrnMonMain");
-    setWindowTitle(QString::fromUtf8(kMonitorCaption.data(), kMonitorCaption.size()));
+    setWindowTitle(QStringLiteral("ORN Quellrider TZ740 Gaming Mouse Monitor"));
     setFixedSize(504, 400);
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 
@@ -127,7 +127,8 @@ void TOrnMonMain::ApplyLanguageAndTexts() {
     About1->setText(tr8("About"));
     Exit1->setText(tr8("Exit"));
     TrayIcon1->setToolTip(tr8("ORN Quellrider TZ740 Gaming Mouse Driver"));
-    QApplication::setApplicationDisplayName(tr8("ORN Quellrider TZ740 Gaming Mouse Monitor"));
+    setWindowTitle(tr8("ORN Quellrider TZ740 Gaming Mouse Monitor"));
+    QApplication::setApplicationDisplayName(windowTitle());
     about_->retranslate(ui::currentLanguageId());
     notices_->retranslate();
 }

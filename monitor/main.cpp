@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
+        // The Wayland app id: the shell finds the desktop entry, its name and icon by it.
+        QGuiApplication::setDesktopFileName(QStringLiteral("orn-monitor"));
         QApplication::setQuitOnLastWindowClosed(false);
 
         // The session ending (SIGTERM, SIGINT) closes the window normally: readers stop and the

@@ -37,7 +37,7 @@ TEST_F(CfgWindowTest, StartUpSendsTheCurrentProfilesLight) {
     EXPECT_EQ(light(), (std::array<std::uint8_t, 5>{0xED, 0xCB, 0xA9, 2, 3}));
     EXPECT_FALSE(window->state().unsavedChanges);
     EXPECT_EQ(window->size(), QSize(801, 638));
-    EXPECT_EQ(window->windowTitle(), "ORN_CONFIG_EX");
+    EXPECT_EQ(window->windowTitle(), "Mouse Config");
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->BtnMainConfig->isChecked());
     EXPECT_FALSE(window->BtnCPI->isChecked() || window->BtnColor->isChecked() || window->BtnUpdate->isChecked());

@@ -45,7 +45,7 @@ class UserWalk(d.DesktopTest):
         cls.app = cls.program.app
 
     def main_window(self):
-        return self.program.window(name="ORN_CONFIG_EX")
+        return self.program.window(name="Mouse Config")
 
     def open_menu_on(self, slot_name):
         click(d.find(self.main_window(), name=slot_name))
@@ -53,7 +53,7 @@ class UserWalk(d.DesktopTest):
 
     def menu_item(self, name):
         for w in self.program.windows():
-            if w.name == "ORN_CONFIG_EX" or not d.showing(w):
+            if w.name == "Mouse Config" or not d.showing(w):
                 continue
             found = d.find_all(w, name=name, role=pyatspi.ROLE_MENU_ITEM)
             if found:
@@ -92,7 +92,7 @@ class UserWalk(d.DesktopTest):
         """The showing window, other than the main one, with a control of that name."""
         def find():
             for w in self.program.windows():
-                if w.name != "ORN_CONFIG_EX" and d.showing(w) and d.find_all(w, name=control):
+                if w.name != "Mouse Config" and d.showing(w) and d.find_all(w, name=control):
                     return w
             return None
         return d.wait_until(find, 15, what="a window with %r" % control)

@@ -156,6 +156,12 @@ class GnomeShell(d.Process):
     def windows(self):
         return [str(w) for w in self.control().Windows()]
 
+    def titles(self):
+        return [str(t) for t in self.control().Titles()]
+
+    def focused(self):
+        return str(self.control().Focused())
+
     def activate(self, cls):
         return bool(self.control().Activate(cls))
 

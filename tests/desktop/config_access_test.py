@@ -5,7 +5,7 @@ import pyatspi
 
 import orn_desktop as d
 
-MAIN_WINDOW = "ORN_CONFIG_EX"
+MAIN_WINDOW = "Mouse Config"
 
 
 class ConfigWindow(d.DesktopTest):

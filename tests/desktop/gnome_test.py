@@ -87,5 +87,28 @@ class GnomeAutoProfiles(unittest.TestCase):
         d.wait_until(lambda: self.active() == 0, 30, 0.05, "the profile from before")
 
 
+class GnomeIdentity(unittest.TestCase):
+    def setUp(self):
+        self.mouse = d.Emulator()
+        self.shell = c.GnomeShell(extensions=(c.TEST_CONTROL_UUID,))
+        self.config = None
+
+    def tearDown(self):
+        if self.config:
+            self.config.stop()
+        self.shell.stop()
+        self.mouse.stop()
+
+    def test_window_is_filed_under_its_desktop_entry_with_a_title_for_people(self):
+        self.config = d.Process.__new__(d.Process)
+        self.config.log_path = os.path.join(d.ROOT, "OrnCfg.log")
+        self.config.log = open(self.config.log_path, "w")
+        self.config.proc = subprocess.Popen([os.path.join(d.BIN, "OrnCfg")], stdout=self.config.log,
+                                            stderr=subprocess.STDOUT, env=self.shell.session_env())
+        # The app id is the desktop entry's name: the shell finds its name and icon by it.
+        d.wait_until(lambda: "orn-config" in self.shell.windows(), 30, 0.1, "OrnCfg's window")
+        self.assertEqual(self.shell.titles(), ["Mouse Config"])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -4,6 +4,8 @@ const { Gio } = imports.gi;
 
 const IFACE = `<node><interface name="org.orn.TestControl">
   <method name="Windows"><arg type="as" direction="out"/></method>
+  <method name="Titles"><arg type="as" direction="out"/></method>
+  <method name="Focused"><arg type="s" direction="out"/></method>
   <method name="Activate"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
 </interface></node>`;
 
@@ -24,6 +26,15 @@ class TestControl {
 
     Windows() {
         return this._windows().map(w => String(w.get_wm_class()));
+    }
+
+    Titles() {
+        return this._windows().map(w => String(w.get_title()));
+    }
+
+    Focused() {
+        const w = global.display.focus_window;
+        return w ? String(w.get_wm_class()) : '';
     }
 
     Activate(cls) {

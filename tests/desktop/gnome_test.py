@@ -109,6 +109,21 @@ class GnomeIdentity(unittest.TestCase):
         d.wait_until(lambda: "orn-config" in self.shell.windows(), 30, 0.1, "OrnCfg's window")
         self.assertEqual(self.shell.titles(), ["Mouse Config"])
 
+    def test_doctor_names_the_key_combinations_gnome_does_not_bind(self):
+        def doctor():
+            return subprocess.run([os.path.join(d.BIN, "ornctl"), "doctor"], capture_output=True, text=True,
+                                  timeout=60, env=self.shell.session_env()).stdout
+        out = doctor()
+        for function, keys in (("Show Desktop", "Super+D"), ("Open Explorer", "Super+E"), ("Run", "Super+R")):
+            self.assertIn('[problem] key combinations: the mouse\'s "%s" sends %s, which GNOME does not bind' %
+                          (function, keys), out)
+        fix = next(line for line in out.splitlines() if "show-desktop" in line)
+        command = fix[fix.index("gsettings set"):]
+        subprocess.run(["sh", "-c", command], check=True, timeout=30, env=self.shell.session_env())
+        out = doctor()
+        self.assertIn("[ok]      key combinations: GNOME binds Super+D (Show Desktop)", out)
+        self.assertNotIn('"Show Desktop" sends', out)
+
 
 if __name__ == "__main__":
     unittest.main()

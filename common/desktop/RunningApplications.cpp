@@ -1,4 +1,5 @@
 #include "common/desktop/RunningApplications.h"
+#include "common/desktop/SessionProcess.h"
 
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -60,27 +61,17 @@ std::vector<std::string> windowClasses(const std::string& display) {
     return out;
 }
 
-// Processes of this user whose environment names the session's display.
+// Processes of this user started within this session (its session and display).
 std::vector<std::string> sessionProcesses() {
     std::vector<std::string> out;
     std::error_code ec;
-    const uid_t me = ::getuid();
     for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string pid = e.path().filename().string();
         if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
             continue;
-        std::ifstream status(e.path() / "status");
-        bool mine = false;
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("Uid:")) {
-                mine = std::stoul(line.substr(4)) == me;
-                break;
-            }
-        if (!mine) continue;
-        std::ifstream env(e.path() / "environ", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(env)), {});
-        if (text.find("WAYLAND_DISPLAY=") == std::string::npos && text.find("DISPLAY=") == std::string::npos) continue;
-        std::string exe = ExecutableOfProcess(static_cast<pid_t>(std::stol(pid)));
+        const auto id = static_cast<pid_t>(std::stol(pid));
+        if (!InThisSession(id)) continue;
+        std::string exe = ExecutableOfProcess(id);
         if (!exe.empty()) out.push_back(std::move(exe));
     }
     return out;

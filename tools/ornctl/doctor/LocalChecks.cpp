@@ -9,6 +9,7 @@
 #include "common/input/HookLibrary.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/RegistryStore.h"
+#include "common/desktop/SessionProcess.h"
 #include "tools/ornctl/doctor/DoctorCheck.h"
 
 namespace orn::ornctl {
@@ -25,7 +26,7 @@ std::vector<std::pair<int, bool>> runningMonitors() {
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream comm(e.path() / "comm");
         std::string name;
-        if (!std::getline(comm, name) || name != "OrnMon") continue;
+        if (!std::getline(comm, name) || name != "OrnMon" || !InThisSession(std::stoi(pid))) continue;
         std::ifstream maps(e.path() / "maps");
         bool hooked = false;
         for (std::string line; std::getline(maps, line);)

@@ -63,16 +63,6 @@ class GnomeAutoProfiles(unittest.TestCase):
         env["QT_QPA_PLATFORM"] = "offscreen"
         self.monitor.proc = subprocess.Popen([os.path.join(d.BIN, "OrnMon")], stdout=self.monitor.log,
                                              stderr=subprocess.STDOUT, env=env)
-        time.sleep(1.5)
-
-        # A report from another program on the bus is not heard.
-        bus = dbus.SessionBus()
-        msg = dbus.lowlevel.SignalMessage("/org/orn/FocusReport", "org.orn.FocusReport", "Activated")
-        msg.append("orn-game", "orn-game", "orn-game", "", signature="ssss")
-        bus.send_message(msg)
-        time.sleep(1.2)
-        self.assertEqual(self.active(), 0)
-
         self.windows.append(c.GtkWindow(self.shell, "orn-desk"))
         self.windows.append(c.GtkWindow(self.shell, "orn-game"))
         d.wait_until(lambda: {"orn-desk", "orn-game"} <= set(self.shell.windows()), 30, 0.1, "the two windows")
@@ -85,6 +75,14 @@ class GnomeAutoProfiles(unittest.TestCase):
         self.assertGreater(time.monotonic() - start, 0.45)
         self.shell.activate("orn-desk")
         d.wait_until(lambda: self.active() == 0, 30, 0.05, "the profile from before")
+
+        # The monitor listens (it just switched): a report from another program on the bus is not heard.
+        bus = dbus.SessionBus()
+        msg = dbus.lowlevel.SignalMessage("/org/orn/FocusReport", "org.orn.FocusReport", "Activated")
+        msg.append("orn-game", "orn-game", "orn-game", "", signature="ssss")
+        bus.send_message(msg)
+        time.sleep(1.2)  # past the dwell
+        self.assertEqual(self.active(), 0)
 
 
 class GnomeIdentity(unittest.TestCase):

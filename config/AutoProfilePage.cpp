@@ -16,6 +16,8 @@
 #include "common/ui/WarningDialog.h"
 #include "config/AccessibleNames.h"
 #include "common/desktop/FocusSourceChoice.h"
+#include "common/desktop/GnomeExtension.h"
+#include "common/desktop/qt/GnomeExtensionQuery.h"
 #include "common/desktop/RunningApplications.h"
 
 namespace orn {
@@ -153,6 +155,7 @@ void TAutoProfilePage::showEvent(QShowEvent* e) {
     }
     Reload();
     fillApplications();
+    showGnomeExtensionState();
     QWidget::showEvent(e);
 }
 
@@ -169,7 +172,18 @@ void TAutoProfilePage::retranslate() {
         ListRules->topLevelItem(i)->setText(1, profileName(settings_.Rules[static_cast<std::size_t>(i)].Profile));
     for (int k = 0; k < BoxProfile->count(); ++k) BoxProfile->setItemText(k, profileName(k));
     LabelStatus->setText(tr8(ActiveFocusSourceStatus()));
+    showGnomeExtensionState();
     BoxApplication->lineEdit()->setPlaceholderText(tr8("Running applications"));
+}
+
+// On GNOME on Wayland only the shell knows whether its extension is enabled; it is asked, not waited for.
+void TAutoProfilePage::showGnomeExtensionState() {
+    if (ChooseFocusSource(FocusSourceEnvironment::FromProcess()) != FocusSourceKind::GnomeWayland ||
+        !GnomeExtensionInstalled())
+        return;
+    QueryGnomeExtensionEnabled(this, [this](std::optional<bool> enabled) {
+        if (enabled) LabelStatus->setText(tr8(GnomeExtensionStatus(*enabled)));
+    });
 }
 
 void TAutoProfilePage::store() {

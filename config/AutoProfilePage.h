@@ -44,6 +44,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void showGnomeExtensionState();
 
 private:
     void fillRules();

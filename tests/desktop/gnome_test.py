@@ -107,6 +107,24 @@ class GnomeIdentity(unittest.TestCase):
         d.wait_until(lambda: "orn-config" in self.shell.windows(), 30, 0.1, "OrnCfg's window")
         self.assertEqual(self.shell.titles(), ["Mouse Config"])
 
+    def test_auto_page_tells_whether_the_extension_is_enabled(self):
+        self.config = d.Program("OrnCfg", env=self.shell.session_env())
+        w = self.config.window(name="Mouse Config", timeout=30)
+
+        def status():
+            found = d.find_all(w, predicate=lambda a: "orn-focus-report@ornmouse.org" in (a.name or ""))
+            return found[0].name if found else ""
+
+        d.do_action(d.find(w, name="AUTO"))
+        d.wait_until(lambda: "installed but not enabled" in status(), 20, 0.1, "the page to say it is not enabled")
+        self.assertIn("gnome-extensions enable orn-focus-report@ornmouse.org", status())
+        subprocess.run(["gnome-extensions", "enable", c.EXTENSION_UUID], check=True, timeout=30,
+                       env=self.shell.session_env())
+        d.wait_until(lambda: self.shell.extension_state() == 1, 30, 0.2, "the extension to be enabled")
+        d.do_action(d.find(w, name="DPI"))
+        d.do_action(d.find(w, name="AUTO"))
+        d.wait_until(lambda: "through the enabled extension" in status(), 20, 0.1, "the page to say it is enabled")
+
     def test_doctor_names_the_key_combinations_gnome_does_not_bind(self):
         def doctor():
             return subprocess.run([os.path.join(d.BIN, "ornctl"), "doctor"], capture_output=True, text=True,

@@ -162,6 +162,14 @@ class GnomeShell(d.Process):
     def focused(self):
         return str(self.control().Focused())
 
+    def notifications(self):
+        return [str(n) for n in self.control().Notifications()]
+
+    def status_notifier_items(self):
+        watcher = dbus.SessionBus().get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+        return [str(i) for i in watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                                            dbus_interface="org.freedesktop.DBus.Properties")]
+
     def activate(self, cls):
         return bool(self.control().Activate(cls))
 

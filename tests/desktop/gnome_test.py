@@ -60,7 +60,6 @@ class GnomeAutoProfiles(unittest.TestCase):
         self.monitor.log_path = os.path.join(d.ROOT, "OrnMon.log")
         self.monitor.log = open(self.monitor.log_path, "w")
         env = self.shell.session_env()
-        env["QT_QPA_PLATFORM"] = "offscreen"
         self.monitor.proc = subprocess.Popen([os.path.join(d.BIN, "OrnMon")], stdout=self.monitor.log,
                                              stderr=subprocess.STDOUT, env=env)
         self.windows.append(c.GtkWindow(self.shell, "orn-desk"))
@@ -83,6 +82,13 @@ class GnomeAutoProfiles(unittest.TestCase):
         bus.send_message(msg)
         time.sleep(1.2)  # past the dwell
         self.assertEqual(self.active(), 0)
+
+        # The tray icon registered with the AppIndicator extension's watcher.
+        d.wait_until(lambda: self.shell.status_notifier_items(), 20, 0.2, "the tray icon's registration")
+        # The mouse's profile button: the notice reaches gnome-shell's message tray.
+        subprocess.run([os.path.join(d.BIN, "ornmouse-emu"), "profile", "1"], check=True, timeout=20)
+        d.wait_until(lambda: any("\tProfile2\t" in n for n in self.shell.notifications()), 20, 0.2,
+                     "the profile notice in gnome-shell")
 
 
 class GnomeIdentity(unittest.TestCase):

@@ -1,11 +1,13 @@
 // Test only, never shipped: the headless shell has no input devices, so the tests list and
 // activate windows through this object.
 const { Gio } = imports.gi;
+const Main = imports.ui.main;
 
 const IFACE = `<node><interface name="org.orn.TestControl">
   <method name="Windows"><arg type="as" direction="out"/></method>
   <method name="Titles"><arg type="as" direction="out"/></method>
   <method name="Focused"><arg type="s" direction="out"/></method>
+  <method name="Notifications"><arg type="as" direction="out"/></method>
   <method name="Activate"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
 </interface></node>`;
 
@@ -35,6 +37,14 @@ class TestControl {
     Focused() {
         const w = global.display.focus_window;
         return w ? String(w.get_wm_class()) : '';
+    }
+
+    Notifications() {
+        const out = [];
+        for (const source of Main.messageTray.getSources())
+            for (const n of source.notifications)
+                out.push(`${source.title}\t${n.title}\t${n.bannerBodyText || ''}`);
+        return out;
     }
 
     Activate(cls) {

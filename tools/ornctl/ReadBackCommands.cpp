@@ -9,6 +9,7 @@
 #include "common/storage/AtomicFile.h"
 #include "common/storage/DMUnit.h"
 #include "tools/ornctl/CommandTable.h"
+#include "tools/ornctl/DeviceLink.h"
 #include "tools/ornctl/JsonOutput.h"
 
 #if ORN_HAVE_MACROS
@@ -62,6 +63,7 @@ std::string slotList(const std::vector<int>& slots) {
 int verify(Context& ctx, std::vector<std::string> args) {
     const bool json = takeJsonOption(args);
     expectArgs("verify [SLOT|all] [--json]", args, 0, 1);
+    const auto hold = HoldMouse();
     TDM& dm = ctx.dm();
     std::vector<int> slots;
     if (args.empty() || args[0] == "all")
@@ -85,6 +87,8 @@ int verify(Context& ctx, std::vector<std::string> args) {
     const MacroImages images = EncodeMacroImages(*currentMacroList(dm), macroSlots);
     for (int m = 0; m < kMacroSlots; ++m)
         if (images.lengths[m] > 0) blocks.push_back(MacroDeviceBlock(images, m));
+    // The profile the mouse has active is the stored current one.
+    blocks.push_back(ActiveProfileDeviceBlock(dm.FProfileIndex));
 
     TuiHIDData hid;
     const TuiHIDData::Burst burst(hid);
@@ -131,6 +135,7 @@ int verify(Context& ctx, std::vector<std::string> args) {
 int read(Context& ctx, std::vector<std::string> args) {
     expectArgs("read SLOT FILE", args, 2, 2);
     const int slot = parseSlot(args[0]);
+    const auto hold = HoldMouse();
     TDM& dm = ctx.dm();
     auto profile = std::make_unique<TMouseProfileInfo>();
     dm.ReadProfileInfo(*profile, slot);

@@ -11,10 +11,12 @@
 #include <algorithm>
 
 #include "common/device/DeviceProtocol.h"
+#include "common/device/DeviceTransaction.h"
 #include "common/input/uiHook.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/Paths.h"
 #include "common/storage/ProfileIdValue.h"
+#include "common/storage/ProfileSession.h"
 #include "common/storage/StorageError.h"
 #include "common/storage/VendorCollection.h"
 #include "common/ui/HookErrorBox.h"
@@ -324,11 +326,13 @@ void TOrnMonMain::switchProfileForApplication(int profile) {
             endpoint_->send(*cfg, {kMsgMouseProfileSwitched, profile, 0});
             return;
         }
-        dm_.SwitchToProfile(profile);
-        dm_.SaveBackAllProfileSettingInfo();
+        // Stored and sent as one device transaction: after an apply that runs now, never inside it.
+        const DeviceTransaction transaction;
+        if (!transaction.held()) return;  // the mouse and the store stay as they are
+        dm_.TakeStoredChanges();
+        SwitchStoredProfile(dm_, profile);
         // An absent mouse misses this; it gets the profile at the next apply.
         (void)WriteActiveProfileToDevice(*uiHIDData1, profile);
-        WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(profile));
     } catch (const StorageError& e) {
         showStorageError(e);
     }

@@ -103,7 +103,9 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
         result = applyHeld(t, h);
     }
     // Once the mouse is free: the monitor may want it to answer.
-    if (h.notifyMonitor && result.outcome != ApplyOutcome::MouseBusy) h.notifyMonitor(t.dm.FProfileIndex);
+    const bool sent = result.outcome == ApplyOutcome::Applied || result.outcome == ApplyOutcome::WritesFailed ||
+                      result.outcome == ApplyOutcome::Mismatch;
+    if (h.notifyMonitor && sent) h.notifyMonitor(t.dm.FProfileIndex);
     return result;
 }
 

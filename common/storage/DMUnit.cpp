@@ -457,12 +457,17 @@ void TDM::TakeStoredChanges() {
     SaveBackToProfileGroupSettingInfo();
     FAllProfileSettingInfo.CurrentGame = static_cast<Word>(FProfileIndex);
     uiProfileAllSettingInfo.WriteRecord(FAllProfileSettingInfo);
-    for (int s = 0; s < kProfileSlots; ++s) FProfileGroup[s]->ReloadUnlessChanged();
+    const auto marks = store_->readRaw(FOptionsFromConfigFile.ProfileRegFolder, kProfileChangedValueName);
+    for (int s = 0; s < kProfileSlots; ++s) {
+        TuiProfile& c = *FProfileGroup[s];
+        const TuiProfile::Stream before = c.MemoryStream();
+        // A version another program stored comes with its mark, unless the mouse has it already.
+        if (c.ReloadUnlessChanged() && c.MemoryStream() != before && marks &&
+            marks->size() > static_cast<std::size_t>(s) && (*marks)[s] != 0)
+            FProfileChanged[s] = true;
+    }
     if (uiProfileSettingGroup.ReloadUnlessChanged()) copySettingGroupFromStream();
     if (uiProfileAllSettingInfo.ReloadUnlessChanged()) copyAllSettingsFromStream();
-    const auto marks = store_->readRaw(FOptionsFromConfigFile.ProfileRegFolder, kProfileChangedValueName);
-    for (int s = 0; s < kProfileSlots; ++s)
-        if (marks && marks->size() > static_cast<std::size_t>(s) && (*marks)[s] != 0) FProfileChanged[s] = true;
     SwitchToProfile(FAllProfileSettingInfo.CurrentGame);
 }
 

@@ -93,4 +93,37 @@ void SaveMonitorSettings(RegistryStore& store, std::string_view key, const TMoni
     if (!store.holdsBytes(key, kAutoProfileRulesValueName, bytes)) store.writeBinary(key, kAutoProfileRulesValueName, bytes);
 }
 
+TMonitorSettings MergeMonitorSettings(const TMonitorSettings& stored, const TMonitorSettings& base,
+                                      const TMonitorSettings& edited) {
+    TMonitorSettings out = stored;
+    if (edited.ShowNotices != base.ShowNotices) out.ShowNotices = edited.ShowNotices;
+    if (edited.AutoProfile != base.AutoProfile) out.AutoProfile = edited.AutoProfile;
+    auto find = [](const std::vector<AutoProfileRule>& rules, std::string_view app) -> const AutoProfileRule* {
+        for (const AutoProfileRule& r : rules)
+            if (SameApplication(r.Application, app)) return &r;
+        return nullptr;
+    };
+    for (const AutoProfileRule& r : base.Rules)
+        if (!find(edited.Rules, r.Application)) RemoveAutoProfileRule(out.Rules, r.Application);
+    for (const AutoProfileRule& r : edited.Rules) {
+        const AutoProfileRule* before = find(base.Rules, r.Application);
+        if (!before || before->Profile != r.Profile || before->Application != r.Application) {
+            // A new spelling of the same application replaces the stored rule's.
+            RemoveAutoProfileRule(out.Rules, r.Application);
+            SetAutoProfileRule(out.Rules, r.Application, r.Profile);
+        }
+    }
+    return out;
+}
+
+TMonitorSettings SaveMonitorSettingsChange(RegistryStore& store, std::string_view key, const TMonitorSettings& base,
+                                           const TMonitorSettings& edited) {
+    TMonitorSettings result;
+    store.transaction([&] {
+        result = MergeMonitorSettings(LoadMonitorSettings(store, key), base, edited);
+        SaveMonitorSettings(store, key, result);
+    });
+    return result;
+}
+
 }  // namespace orn

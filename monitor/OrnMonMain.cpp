@@ -184,8 +184,12 @@ std::int64_t TOrnMonMain::WndProc(const WindowMessage& m) {
             reloadProfiles();
             loadSettings();
             auto_->ProfileChanged(dm_.FProfileIndex);
-            // Outside readers expect a slot; a sender's stray value must not become one.
-            if (TDM::IsProfileIndexInRange(static_cast<int>(std::clamp<std::int64_t>(m.lParam, -1, 5))))
+            // Outside readers expect a slot; a sender's stray value must not become one. When
+            // "ProfileID" already records the stored current profile and the sender names another,
+            // a switch stored after the sender's (the automatic one waiting for its apply) is newer.
+            if (TDM::IsProfileIndexInRange(static_cast<int>(std::clamp<std::int64_t>(m.lParam, -1, 5))) &&
+                (m.lParam == dm_.FProfileIndex ||
+                 dm_.Store().readDword(kProfileIdKey, kProfileIdValueName) != static_cast<std::uint32_t>(dm_.FProfileIndex)))
                 WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(m.lParam));
             return 1;
         case kMsgLanguageChanged:

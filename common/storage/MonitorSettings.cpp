@@ -107,11 +107,14 @@ TMonitorSettings MergeMonitorSettings(const TMonitorSettings& stored, const TMon
         if (!find(edited.Rules, r.Application)) RemoveAutoProfileRule(out.Rules, r.Application);
     for (const AutoProfileRule& r : edited.Rules) {
         const AutoProfileRule* before = find(base.Rules, r.Application);
-        if (!before || before->Profile != r.Profile || before->Application != r.Application) {
-            // A new spelling of the same application replaces the stored rule's.
-            RemoveAutoProfileRule(out.Rules, r.Application);
-            SetAutoProfileRule(out.Rules, r.Application, r.Profile);
-        }
+        if (before && *before == r) continue;
+        // Changed in place (a new spelling of the application too), so the rules keep their order.
+        auto it = std::find_if(out.Rules.begin(), out.Rules.end(),
+                               [&](const AutoProfileRule& o) { return SameApplication(o.Application, r.Application); });
+        if (it == out.Rules.end())
+            out.Rules.push_back(r);
+        else
+            *it = r;
     }
     return out;
 }

@@ -119,7 +119,7 @@ int verify(Context& ctx, std::vector<std::string> args) {
         return check.agree() ? kExitOk : kExitFailure;
     }
     if (check.agree()) {
-        ctx.out << "The mouse holds what is stored: " << slotList(slots) << " and the macros in use (" << blocks.size()
+        ctx.out << "The mouse holds what is stored: " << slotList(slots) << ", the macros in use and the active profile (" << blocks.size()
                 << " blocks).\n";
         return kExitOk;
     }
@@ -162,8 +162,10 @@ int read(Context& ctx, std::vector<std::string> args) {
 const RegisterCommands kReadBackCommands{
     {{"verify"}, "[SLOT|all] [--json]", "Compare the stored profiles with what the mouse holds, without writing",
      "Reads the button, light, CPI and report-rate blocks of the profiles (all five by default) and\n"
-     "the images of the macros their buttons use, and compares them with the bytes an apply would\n"
-     "send. The current CPI level is left out: the mouse's DPI button changes it by itself.\n"
+     "the images of the macros their buttons use, and the active profile, and compares them with the\n"
+     "bytes an apply would send. The current CPI level is left out: the mouse's DPI button changes it\n"
+     "by itself. Other programs wait while it reads (and it for them, naming the one that holds the\n"
+     "mouse when that takes too long).\n"
      "Exit status 0 when the mouse holds what is stored, 1 when a block differs (each is named),\n"
      "a read is not answered, or no mouse is connected.\n"
      "  --json  one JSON object (see ornctl(1))",

@@ -124,6 +124,7 @@ TAutoProfilePage::TAutoProfilePage(TDM& dm, std::function<void()> settingsChange
 void TAutoProfilePage::Reload() {
     try {
         settings_ = LoadMonitorSettings(dm_.Store(), dm_.FOptionsFromConfigFile.ProfileRegFolder);
+        loaded_ = settings_;
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
     }
@@ -188,7 +189,9 @@ void TAutoProfilePage::showGnomeExtensionState() {
 
 void TAutoProfilePage::store() {
     try {
-        SaveMonitorSettings(dm_.Store(), dm_.FOptionsFromConfigFile.ProfileRegFolder, settings_);
+        // Only this page's change: what ornctl stored meanwhile stays.
+        settings_ = SaveMonitorSettingsChange(dm_.Store(), dm_.FOptionsFromConfigFile.ProfileRegFolder, loaded_, settings_);
+        loaded_ = settings_;
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
         return;

@@ -59,6 +59,7 @@ private:
     TDM& dm_;
     std::function<void()> settingsChanged_;
     TMonitorSettings settings_;
+    TMonitorSettings loaded_;  // as last loaded or stored
     bool languageHooked_ = false;
 };
 

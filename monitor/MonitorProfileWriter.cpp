@@ -1,8 +1,10 @@
 #include "monitor/MonitorProfileWriter.h"
 
 #include "common/device/DeviceProtocol.h"
+#include "common/device/DeviceTransaction.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/ProfileIdValue.h"
+#include "common/storage/ProfileSession.h"
 #include "common/storage/StorageError.h"
 #include "common/ui/messaging/LocalEndpoint.h"
 #include "common/ui/messaging/WindowMessages.h"
@@ -16,11 +18,13 @@ void MonitorProfileWriter::switchTo(int profile) {
             endpoint_.send(*cfg, {kMsgMouseProfileSwitched, profile, 0});
             return;
         }
-        dm_.SwitchToProfile(profile);
-        dm_.SaveBackAllProfileSettingInfo();
+        // Stored and sent as one device transaction: after an apply that runs now, never inside it.
+        const DeviceTransaction transaction;
+        if (!transaction.held()) return;  // the mouse and the store stay as they are
+        dm_.TakeStoredChanges();
+        SwitchStoredProfile(dm_, profile);
         // An absent mouse misses this; it gets the profile at the next apply.
         (void)WriteActiveProfileToDevice(device_, profile);
-        WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(profile));
     } catch (const StorageError& e) {
         if (OnStorageError) OnStorageError(e);
     }

@@ -11,6 +11,7 @@
 #include "common/desktop/qt/TrayWatch.h"
 #include "common/input/uiHook.h"
 #include "common/storage/DMUnit.h"
+#include "common/storage/ProfileIdValue.h"
 #include "common/storage/Paths.h"
 #include "common/storage/StorageError.h"
 #include "common/ui/HookErrorBox.h"
@@ -139,8 +140,12 @@ void TOrnMonMain::profilesChanged(std::int64_t slot) {
     reloadProfiles();
     loadSettings();
     auto_->profileChanged(dm_.FProfileIndex);
-    // Outside readers expect a slot; a sender's stray value must not become one.
-    if (TDM::IsProfileIndexInRange(static_cast<int>(std::clamp<std::int64_t>(slot, -1, 5))))
+    // Outside readers expect a slot; a sender's stray value must not become one. When
+    // "ProfileID" already records the stored current profile and the sender names another, a
+    // switch stored after the sender's (the automatic one waiting for its apply) is newer.
+    if (TDM::IsProfileIndexInRange(static_cast<int>(std::clamp<std::int64_t>(slot, -1, 5))) &&
+        (slot == dm_.FProfileIndex ||
+         dm_.Store().readDword(kProfileIdKey, kProfileIdValueName) != static_cast<std::uint32_t>(dm_.FProfileIndex)))
         writer_->storeProfileId(static_cast<int>(slot));
 }
 

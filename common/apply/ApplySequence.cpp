@@ -8,6 +8,7 @@
 #include "common/device/DeviceEncoders.h"
 #include "common/device/DeviceProtocol.h"
 #include "common/device/DeviceReadBack.h"
+#include "common/device/DeviceTransaction.h"
 #include "common/device/MouseAccess.h"
 #include "common/device/TuiThread.h"
 #include "common/storage/DMUnit.h"
@@ -18,6 +19,7 @@ namespace orn {
 namespace {
 
 constexpr std::chrono::milliseconds kFinalPause{100};
+constexpr int kMouseCPILevels = 5;  // the levels the mouse itself holds
 
 void pumpOnce(const ApplyHooks& h) {
     if (h.pump) h.pump();
@@ -62,11 +64,58 @@ ApplyResult outcomeOnly(ApplyOutcome o) {
     return r;
 }
 
+// The mouse's current CPI level goes into the profile the mouse has active: a level chosen with
+// the DPI button is kept, and never copied into another profile.
+void keepMouseCPILevel(TDM& dm, TuiHIDData& hid, FailedWrites& failed) {
+    int active = -1;
+    int level = 0;
+    // A level past the five the mouse holds is no reading: the stored one stays.
+    if (ReadActiveCPILevel(hid, active, level) != 0 || !TDM::IsProfileIndexInRange(active) || level < 0 ||
+        level >= kMouseCPILevels) {
+        failed.note(1, "active CPI level (read)");
+        return;
+    }
+    if (active == dm.FProfileIndex) {
+        dm.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = level;
+        dm.SaveBackToCurrentProfileInfo();
+        dm.SaveCurrentProfileInfoToRegistry();
+        return;
+    }
+    auto profile = std::make_unique<TMouseProfileInfo>();
+    if (!dm.ReadProfileInfo(*profile, active) || profile->ConfigInfo.CurrentCPIIndex == level) return;
+    profile->ConfigInfo.CurrentCPIIndex = level;
+    dm.SaveBackToProfileInfo(*profile, active);
+    dm.SaveProfileInfoToRegistry(active);
+}
+
+ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h);
+
 }  // namespace
 
 ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
+    ApplyResult result;
+    {
+        const DeviceTransaction transaction;
+        if (!transaction.held()) {
+            if (h.showWarning) h.showWarning(kApplyWarningTitle, transaction.busyText());
+            return outcomeOnly(ApplyOutcome::MouseBusy);
+        }
+        result = applyHeld(t, h);
+    }
+    // Once the mouse is free: the monitor may want it to answer.
+    const bool sent = result.outcome == ApplyOutcome::Applied || result.outcome == ApplyOutcome::WritesFailed ||
+                      result.outcome == ApplyOutcome::Mismatch;
+    if (h.notifyMonitor && sent) h.notifyMonitor(t.dm.FProfileIndex);
+    return result;
+}
+
+namespace {
+
+ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h) {
     TDM& dm = t.dm;
     TuiHIDData& hid = t.hid;
+    // What other programs stored since this one loaded is taken, not overwritten.
+    dm.TakeStoredChanges();
 
     // The slots in use are taken from the stored profiles: they must name the macros' positions.
     if (h.rebindMacros) {
@@ -119,14 +168,7 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     const auto time = EncodeDateTime(h.now ? h.now() : NowAsDateTime());
     failed.note(WriteDeviceBlock(hid, time, devmem::kTime), DeviceBlockName("time", devmem::kTime));
     // Keep the CPI level the user chose with the mouse's DPI button.
-    int cpiIndex = 0;
-    if (ReadActiveCPIIndex(hid, cpiIndex) != 0) {
-        cpiIndex = 0;
-        failed.note(1, "active CPI level (read)");
-    }
-    dm.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = cpiIndex;
-    dm.SaveBackToCurrentProfileInfo();
-    dm.SaveCurrentProfileInfoToRegistry();
+    keepMouseCPILevel(dm, hid, failed);
     // Only the changed profiles travel. Each block the mouse took is kept for the read-back.
     std::vector<DeviceBlock> written;
     auto keepTaken = [&](std::vector<DeviceBlock> blocks, const FailedWrites& refused) {
@@ -135,10 +177,12 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
                 written.push_back(std::move(b));
     };
     std::vector<int> taken;  // the profiles the mouse fully took
+    std::array<std::vector<std::uint8_t>, kProfileSlots> sent;  // their stored bytes as sent
     auto profile = std::make_unique<TMouseProfileInfo>();
     for (int i = 0; i < kProfileSlots; ++i) {
         if (!dm.IsProfileChanged(i)) continue;
         dm.ReadProfileInfo(*profile, i);
+        sent[i] = dm.ProfileComponent(i)->MemoryStream();
         FailedWrites slot = WriteProfileToDevice(hid, *profile, i, pacing);
         slot.note(WriteDeviceByte(hid, ReportRateCode(*profile), devmem::reportRate(i)),
                   DeviceBlockName("report rate of " + ProfileSlotName(i), devmem::reportRate(i)));
@@ -186,8 +230,8 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
                    check.differingProfiles.end();
         });
     }
-    for (int i : taken) dm.SetProfileChanged(i, false);
-    if (h.notifyMonitor) h.notifyMonitor(dm.FProfileIndex);
+    // A version another program stored meanwhile was not sent: it stays marked.
+    for (int i : taken) (void)dm.ClearProfileChangedIfStored(i, sent[i]);
     if (!failed.empty()) {
         result.outcome = ApplyOutcome::WritesFailed;
         result.failedReports = std::move(failed.names);
@@ -196,5 +240,7 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     }
     return result;
 }
+
+}  // namespace
 
 }  // namespace orn

@@ -58,6 +58,7 @@ enum class ApplyOutcome {
     Applied,
     MouseAbsent,  // warned, nothing sent
     MouseNotOpened,  // present, but this user may not open it (or it is busy): warned, nothing sent
+    MouseBusy,    // another program held the mouse past the wait: warned (naming it), nothing saved or sent
     Refused,      // a value does not fit its device field: warned, nothing sent
     WritesFailed, // every report was sent, but the mouse refused some: see ApplyResult::failedReports
     Mismatch,     // every report was taken, but the mouse holds other bytes: see ApplyResult::mismatches
@@ -85,6 +86,10 @@ struct [[nodiscard]] ApplyResult {
     int failedCount() const { return static_cast<int>(failedReports.size()); }
 };
 
+// The whole apply is one device transaction (DeviceTransaction): it first takes what other
+// programs stored meanwhile (TDM::TakeStoredChanges), and a profile stays marked changed when
+// another program stored a new version of it while it was being sent. The monitor is notified
+// once the mouse is free again.
 // Applied when the mouse took every report; WritesFailed when it refused some (the profiles stay
 // marked changed, so the next apply writes them again); Mismatch when the read-back found a block
 // the mouse holds differently (its profile stays marked too). A read-back that cannot read is no

@@ -125,8 +125,13 @@ DeviceTransaction::DeviceTransaction(std::chrono::milliseconds wait) {
         const std::string who = programName() + " (pid " + std::to_string(::getpid()) + ")\n";
         if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, who.data(), who.size(), 0) < 0) {
         }
+    } else if (!problem.empty() && busy_.empty()) {
+        // No program can make a lock where this one cannot (a runtime folder it may not write):
+        // the transaction is ordered within this process only, and the device call goes on.
+        taken = true;
+        if (fd >= 0) ::close(fd);
+        fd = -1;
     } else {
-        if (busy_.empty()) busy_ = "The mouse cannot be reserved for this program: " + problem;
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
@@ -146,9 +151,9 @@ DeviceTransaction::~DeviceTransaction() {
     std::lock_guard lock(h.m);
     if (--h.depth > 0) return;
     // Emptied first, so a later waiter never names a program that has finished.
-    if (::ftruncate(h.fd, 0) != 0) {
+    if (h.fd >= 0 && ::ftruncate(h.fd, 0) != 0) {
     }
-    ::close(h.fd);  // releases the flock
+    if (h.fd >= 0) ::close(h.fd);  // releases the flock
     h.fd = -1;
     h.freed.notify_all();
 }

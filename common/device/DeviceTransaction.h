@@ -2,7 +2,8 @@
 // apply with its read-back, a switch, a verify, a read) runs whole while it is held, so no other
 // program's request or reply lands in between. The hold is an flock on a file in the user's
 // runtime folder named after the mouse's vendor collection; the kernel releases it when a holder
-// dies. Holds nest within a process (the core routines take one themselves, callers may take a
+// dies. Where the runtime folder allows no lock file, no program can take one, and a transaction
+// is ordered within its process only. Holds nest within a process (the core routines take one themselves, callers may take a
 // wider one around them) and are shared by its threads in turn.
 #pragma once
 

@@ -214,6 +214,12 @@ void TDM::setStoredMark(int slot, bool on) {
 
 void TDM::saveSlotToRegistry(int s) {
     TuiProfile& c = *FProfileGroup[s];
+    // Bytes this program did not change are not written back: another program may have stored
+    // a newer version since they were loaded.
+    if (c.Store() != nullptr && !c.ChangedSinceRegistry()) {
+        if (FProfileChanged[s]) setStoredMark(s, true);
+        return;
+    }
     bool mark = FProfileChanged[s];
     if (!mark && c.Store() != nullptr && !c.KeyPath().empty() && !c.FileName().empty())
         mark = !store_->holdsBytes(c.KeyPath(), c.FileName(), c.MemoryStream(), c.RootKey());
@@ -233,8 +239,10 @@ std::string TDM::GetPersonalDocumentProfilePath() {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         // A fresh Linux home may lack the documents folder itself, so create the whole chain.
+        // A program starting beside this one may make part of the chain first.
         fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder))
+        std::error_code there;
+        if (!fs::is_directory(folder, there))
             throw StorageError("cannot create the profile folder \"" + folder + "\": " + ec.message());
     }
     return folder;
@@ -397,12 +405,12 @@ bool TDM::SaveCurrentProfileInfoToFile(const fs::path& AFile) {
 void TDM::SaveBackAllProfileSettingInfo() {
     FAllProfileSettingInfo.CurrentGame = static_cast<Word>(FProfileIndex);
     uiProfileAllSettingInfo.WriteRecord(FAllProfileSettingInfo);
-    uiProfileAllSettingInfo.SaveStreamToRegistry();
+    if (uiProfileAllSettingInfo.ChangedSinceRegistry()) uiProfileAllSettingInfo.SaveStreamToRegistry();
 }
 
 void TDM::SaveProfileGroupSettingInfoToRegistry() {
     uiProfileSettingGroup.WriteRecord(FProfileSettingGroup);
-    uiProfileSettingGroup.SaveStreamToRegistry();
+    if (uiProfileSettingGroup.ChangedSinceRegistry()) uiProfileSettingGroup.SaveStreamToRegistry();
 }
 
 void TDM::SaveBackRecordMacroInfoToRegistry(const TMACROKEYINFO& ARecordMacroInfo) {
@@ -428,6 +436,39 @@ void TDM::SetProfileChanged(int AIndex, bool AIsChanged) {
     if (!IsProfileIndexInRange(AIndex)) throw std::out_of_range("profile index " + std::to_string(AIndex));
     FProfileChanged[static_cast<std::size_t>(AIndex)] = AIsChanged;
     if (!AIsChanged) setStoredMark(AIndex, false);
+}
+
+bool TDM::ClearProfileChangedIfStored(int AIndex, std::span<const std::uint8_t> sent) {
+    if (!IsProfileIndexInRange(AIndex)) throw std::out_of_range("profile index " + std::to_string(AIndex));
+    const TuiProfile& c = *FProfileGroup[static_cast<std::size_t>(AIndex)];
+    bool same = false;
+    // One transaction: a version stored between the comparison and the clearing would lose its mark.
+    store_->transaction([&] {
+        same = c.Store() != nullptr && store_->holdsBytes(c.KeyPath(), c.FileName(), sent, c.RootKey());
+        if (same) setStoredMark(AIndex, false);
+    });
+    if (same) FProfileChanged[static_cast<std::size_t>(AIndex)] = false;
+    return same;
+}
+
+void TDM::TakeStoredChanges() {
+    // This program's own changes are in the streams first, so that they count as changes.
+    currentComponent().WriteRecord(FCurrentProfileInfo);
+    SaveBackToProfileGroupSettingInfo();
+    FAllProfileSettingInfo.CurrentGame = static_cast<Word>(FProfileIndex);
+    uiProfileAllSettingInfo.WriteRecord(FAllProfileSettingInfo);
+    const auto marks = store_->readRaw(FOptionsFromConfigFile.ProfileRegFolder, kProfileChangedValueName);
+    for (int s = 0; s < kProfileSlots; ++s) {
+        TuiProfile& c = *FProfileGroup[s];
+        const TuiProfile::Stream before = c.MemoryStream();
+        // A version another program stored comes with its mark, unless the mouse has it already.
+        if (c.ReloadUnlessChanged() && c.MemoryStream() != before && marks &&
+            marks->size() > static_cast<std::size_t>(s) && (*marks)[s] != 0)
+            FProfileChanged[s] = true;
+    }
+    if (uiProfileSettingGroup.ReloadUnlessChanged()) copySettingGroupFromStream();
+    if (uiProfileAllSettingInfo.ReloadUnlessChanged()) copyAllSettingsFromStream();
+    SwitchToProfile(FAllProfileSettingInfo.CurrentGame);
 }
 
 bool TDM::IsProfileChanged(int AIndex) const {

@@ -132,6 +132,15 @@ public:
     // a flag (the apply does, once the slot was written to the mouse) clears the mark too.
     void SetProfileChanged(int AIndex, bool AIsChanged);
     bool IsProfileChanged(int AIndex) const;
+    // Clears slot's flag and stored mark only while the store holds `sent` as the slot's bytes:
+    // a version another program stored since stays marked. Returns whether it cleared them.
+    bool ClearProfileChangedIfStored(int AIndex, std::span<const std::uint8_t> sent);
+
+    // ---- other programs ----
+    // Takes what other programs stored since this manager loaded or saved each record (profiles,
+    // settings group, all-settings record with the current profile, changed marks), keeping every
+    // record this program changed since. The working copy follows the current profile.
+    void TakeStoredChanges();
 
     // ---- defaults ----
     void RestoreCurrentProfileInfoToDefault();

@@ -93,4 +93,40 @@ void SaveMonitorSettings(RegistryStore& store, std::string_view key, const TMoni
     if (!store.holdsBytes(key, kAutoProfileRulesValueName, bytes)) store.writeBinary(key, kAutoProfileRulesValueName, bytes);
 }
 
+TMonitorSettings MergeMonitorSettings(const TMonitorSettings& stored, const TMonitorSettings& base,
+                                      const TMonitorSettings& edited) {
+    TMonitorSettings out = stored;
+    if (edited.ShowNotices != base.ShowNotices) out.ShowNotices = edited.ShowNotices;
+    if (edited.AutoProfile != base.AutoProfile) out.AutoProfile = edited.AutoProfile;
+    auto find = [](const std::vector<AutoProfileRule>& rules, std::string_view app) -> const AutoProfileRule* {
+        for (const AutoProfileRule& r : rules)
+            if (SameApplication(r.Application, app)) return &r;
+        return nullptr;
+    };
+    for (const AutoProfileRule& r : base.Rules)
+        if (!find(edited.Rules, r.Application)) RemoveAutoProfileRule(out.Rules, r.Application);
+    for (const AutoProfileRule& r : edited.Rules) {
+        const AutoProfileRule* before = find(base.Rules, r.Application);
+        if (before && *before == r) continue;
+        // Changed in place (a new spelling of the application too), so the rules keep their order.
+        auto it = std::find_if(out.Rules.begin(), out.Rules.end(),
+                               [&](const AutoProfileRule& o) { return SameApplication(o.Application, r.Application); });
+        if (it == out.Rules.end())
+            out.Rules.push_back(r);
+        else
+            *it = r;
+    }
+    return out;
+}
+
+TMonitorSettings SaveMonitorSettingsChange(RegistryStore& store, std::string_view key, const TMonitorSettings& base,
+                                           const TMonitorSettings& edited) {
+    TMonitorSettings result;
+    store.transaction([&] {
+        result = MergeMonitorSettings(LoadMonitorSettings(store, key), base, edited);
+        SaveMonitorSettings(store, key, result);
+    });
+    return result;
+}
+
 }  // namespace orn

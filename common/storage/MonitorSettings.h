@@ -49,5 +49,14 @@ bool RemoveAutoProfileRule(std::vector<AutoProfileRule>& rules, std::string_view
 TMonitorSettings LoadMonitorSettings(RegistryStore& store, std::string_view key);
 // Writes only the values that differ from what is stored.
 void SaveMonitorSettings(RegistryStore& store, std::string_view key, const TMonitorSettings& settings);
+// `stored` with the changes `edited` makes to `base`, setting by setting and rule by rule (by
+// application): a rule added, moved to another profile or removed; everything else as stored.
+TMonitorSettings MergeMonitorSettings(const TMonitorSettings& stored, const TMonitorSettings& base,
+                                      const TMonitorSettings& edited);
+// Stores the changes `edited` makes to `base` (the settings as the editor loaded them) onto what
+// is stored now, reading and writing in one store transaction, so what other programs changed
+// meanwhile in other settings and rules survives. Returns the settings as stored afterwards.
+TMonitorSettings SaveMonitorSettingsChange(RegistryStore& store, std::string_view key, const TMonitorSettings& base,
+                                           const TMonitorSettings& edited);
 
 }  // namespace orn

@@ -5,7 +5,10 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -174,6 +177,24 @@ std::string fileUri(const fs::path& p) {
     }
     return out;
 }
+// A new database appears whole: it is made under a name of its own with its schema and journal
+// mode, then linked into place, so a program starting at the same moment finds either no file or
+// a complete registry, and the later of two uses the earlier's. Failures are left to the open
+// that follows, which names them.
+void createDatabaseWhole(const fs::path& file) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path temp = file.string() + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    // EEXIST: another program was first. Any other failure is named by the open that follows.
+    const bool linked = rc == SQLITE_OK && ::link(temp.c_str(), file.c_str()) == 0;
+    (void)linked;
+    for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((temp.string() + suffix).c_str());
+}
+
 }  // namespace
 
 RegistryStore::RegistryStore(fs::path databaseFile, Access access)
@@ -182,7 +203,8 @@ RegistryStore::RegistryStore(fs::path databaseFile, Access access)
     const fs::path dir = file_.parent_path();
     if (!readOnly_ && !dir.empty() && !fs::exists(dir, ec)) {
         fs::create_directories(dir, ec);
-        if (ec) throw StorageError("cannot create the folder of the registry database \"" + file_.string() +
+        std::error_code there;
+        if (!fs::is_directory(dir, there)) throw StorageError("cannot create the folder of the registry database \"" + file_.string() +
                                    "\": " + ec.message());
         ::chmod(dir.c_str(), 0700);
     }
@@ -219,6 +241,7 @@ RegistryStore::RegistryStore(fs::path databaseFile, Access access)
             open(fileUri(file_) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
         }
     } else {
+        if (!fs::exists(file_, ec)) createDatabaseWhole(file_);
         open(file_.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     }
     try {
@@ -280,6 +303,40 @@ void RegistryStore::commit(std::string_view key, std::string_view name) {
     c.step("cannot write");
 }
 
+// One write transaction, or a part of the one this thread has open.
+class RegistryStore::Tx {
+public:
+    Tx(RegistryStore& s, std::string_view key, std::string_view name) : s_(s), lock_(s.txLock_), key_(key), name_(name) {
+        outer_ = s_.txDepth_ == 0;
+        if (outer_) s_.begin(key_, name_);
+        ++s_.txDepth_;
+    }
+    void commit() {
+        if (outer_) s_.commit(key_, name_);
+        done_ = true;
+    }
+    ~Tx() {
+        --s_.txDepth_;
+        if (outer_ && !done_ && sqlite3_get_autocommit(s_.db_) == 0)
+            sqlite3_exec(s_.db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    Tx(const Tx&) = delete;
+    Tx& operator=(const Tx&) = delete;
+
+private:
+    RegistryStore& s_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    std::string key_, name_;
+    bool outer_ = false;
+    bool done_ = false;
+};
+
+void RegistryStore::transaction(const std::function<void()>& change) {
+    Tx tx(*this, {}, {});
+    change();
+    tx.commit();
+}
+
 void RegistryStore::ensureKey(RegistryRoot root, const std::string& key, std::string_view name) {
     // Every ancestor exists on its own, as a created registry key does.
     std::size_t pos = 0;
@@ -301,9 +358,9 @@ bool RegistryStore::openKey(std::string_view keyIn, bool create, RegistryRoot ro
     if (key.empty()) return true;
     if (keyExists(key, root)) return true;
     if (!create) return false;
-    begin(key, {});
+    Tx tx(*this, key, {});
     ensureKey(root, key, {});
-    commit(key, {});
+    tx.commit();
     return true;
 }
 
@@ -425,7 +482,7 @@ void RegistryStore::write(RegistryRoot root, std::string_view keyIn, std::string
         unchanged = stored == type && std::equal(data.begin(), data.end(), bytes.begin(), bytes.end());
     });
     if (unchanged) return;
-    begin(key, name);
+    Tx tx(*this, key, name);
     if (!key.empty()) ensureKey(root, key, name);
     {
         Stmt up(*this,
@@ -440,7 +497,7 @@ void RegistryStore::write(RegistryRoot root, std::string_view keyIn, std::string
         up.blob(6, bytes);
         up.step("cannot write");
     }
-    commit(key, name);
+    tx.commit();
 }
 
 void RegistryStore::writeBinary(std::string_view key, std::string_view name, std::span<const std::uint8_t> bytes,
@@ -456,6 +513,7 @@ void RegistryStore::writeDword(std::string_view key, std::string_view name, std:
 
 bool RegistryStore::deleteValue(std::string_view keyIn, std::string_view name, RegistryRoot root) {
     const std::string key = normaliseRegistryKey(keyIn);
+    const std::lock_guard tx(txLock_);  // not inside another thread's transaction
     Stmt del(*this, "DELETE FROM reg_values WHERE root=?1 AND key_fold=?2 AND name_fold=?3;", key, name);
     del.integer(1, static_cast<long long>(root));
     del.text(2, fold(key));

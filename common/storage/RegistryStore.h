@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -109,6 +110,13 @@ public:
     bool deleteValue(std::string_view key, std::string_view name,
                      RegistryRoot root = RegistryRoot::CurrentUser);
 
+    // Runs `change` as one write transaction (BEGIN IMMEDIATE, waiting out another program's
+    // write within the busy timeout): what it reads no other program changes before what it
+    // writes is committed, so a read-modify-write loses nobody's change. The reads and writes
+    // inside join it, as do nested calls; other threads of this process wait for it. An exception
+    // from `change` rolls everything back and propagates.
+    void transaction(const std::function<void()>& change);
+
     // Every key of every root, sorted; every value with type and size, sorted by key then name.
     std::vector<std::pair<RegistryRoot, std::string>> listKeys();
     std::vector<RegistryValueInfo> listValues();
@@ -128,6 +136,7 @@ private:
     void exec(const char* sql, std::string_view key = {}, std::string_view name = {});
     void begin(std::string_view key, std::string_view name);
     void commit(std::string_view key, std::string_view name);
+    class Tx;
     void write(RegistryRoot root, std::string_view key, std::string_view name, RegistryType type,
                std::span<const std::uint8_t> bytes);
     void ensureKey(RegistryRoot root, const std::string& key, std::string_view name);
@@ -142,6 +151,8 @@ private:
     bool readOnly_ = false;
     sqlite3* db_ = nullptr;
     std::mutex cacheLock_;
+    std::recursive_mutex txLock_;  // the thread whose transaction is open
+    int txDepth_ = 0;
     std::unordered_map<const char*, CachedStatement> cache_;  // keyed by the SQL literal
 };
 

@@ -23,7 +23,9 @@ bool createFolderOneLevel(const fs::path& folder) {
     fs::path f = folder;
     if (f.has_filename() == false) f = f.parent_path();  // "a/b/" -> "a/b"
     if (fs::is_directory(f, ec)) return true;
-    return fs::create_directory(f, ec) && !ec;
+    // Another program may make it at the same moment: what counts is that it exists afterwards.
+    fs::create_directory(f, ec);
+    return fs::is_directory(f, ec);
 }
 
 TuiProfile::TuiProfile(std::shared_ptr<RegistryStore> store) : store_(std::move(store)) {}
@@ -87,6 +89,8 @@ bool TuiProfile::LoadStreamFromRegistry() {
     if (!registryUsable()) return false;
     if (!store_->openKey(FKeyPath, !store_->readOnly(), FRootKey)) return false;
     if (!store_->readBinaryInto(FKeyPath, FFileName, FMemoryStream, FRootKey)) return false;
+    stored_ = FMemoryStream;
+    hasStored_ = true;
     if (OnAfterLoadFromRegistry) OnAfterLoadFromRegistry(FMemoryStream);
     return true;
 }
@@ -95,6 +99,8 @@ bool TuiProfile::SaveStreamToRegistry() {
     if (!proceed(OnBeforeSaveToRegistry)) return false;
     if (!registryUsable()) return false;
     store_->writeBinary(FKeyPath, FFileName, FMemoryStream, FRootKey);
+    stored_ = FMemoryStream;
+    hasStored_ = true;
     if (OnAfterSaveToRegistry) OnAfterSaveToRegistry(FMemoryStream);
     return true;
 }

@@ -81,6 +81,12 @@ public:
 
     bool LoadStreamFromRegistry();
     bool SaveStreamToRegistry();
+    // Whether the stream differs from what it last loaded from or saved to the registry (true when
+    // it never did): a change of this program's own, not yet stored.
+    bool ChangedSinceRegistry() const { return !hasStored_ || FMemoryStream != stored_; }
+    // Loads from the registry what another program stored meanwhile, unless this program changed
+    // the stream since; returns whether it loaded.
+    bool ReloadUnlessChanged() { return !ChangedSinceRegistry() && LoadStreamFromRegistry(); }
     // From FilePath + FileName. Appends '/' to FilePath when missing.
     bool LoadStreamFromFile();
     // From an explicit path; FilePath and FileName are not changed.
@@ -110,6 +116,8 @@ private:
     std::string FFilePath;
     std::int64_t FSize = 0;
     std::size_t maxFileLoad_ = 0;
+    Stream stored_;  // the registry's bytes as last loaded or saved
+    bool hasStored_ = false;
 };
 
 // Folder part of a path with a trailing '/', and the name part.

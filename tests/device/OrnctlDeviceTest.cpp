@@ -203,7 +203,7 @@ TEST_F(OrnctlDevice, VerifyComparesWithoutWritingAndReadGivesAProfileFileImportT
               "  CPI levels of Profile2 (0x014F): byte 0 is 00 on the mouse, 05 is stored\n");
     const CmdResult one = run("verify 1");
     EXPECT_EQ(one.code, 0) << one.out << one.err;
-    EXPECT_EQ(one.out, "The mouse holds what is stored: Profile1 and the macros in use (4 blocks).\n");
+    EXPECT_EQ(one.out, "The mouse holds what is stored: Profile1, the macros in use and the active profile (5 blocks).\n");
     const CmdResult json = run("verify 2 --json");
     EXPECT_EQ(json.code, 1);
     const auto j = nlohmann::json::parse(json.out);

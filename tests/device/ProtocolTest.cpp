@@ -1,10 +1,12 @@
 // The command layer against the emulated mouse, checked by the reports it logged and its memory.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "TestSupport.h"
 #include "common/device/DeviceProtocol.h"
+#include "common/device/EmuTransport.h"
 
 namespace orn {
 namespace {
@@ -14,6 +16,55 @@ using test::padded;
 using Bytes = std::vector<Byte>;
 
 class Protocol : public test::EmuFixture {};
+
+// Another program's read request lands between each request and its reply, as it did before the
+// programs took turns: the mouse then answers the other request.
+class InterposingTransport : public HidTransport {
+public:
+    InterposingTransport(std::shared_ptr<HidTransport> inner, std::vector<Byte> request)
+        : inner_(std::move(inner)), request_(std::move(request)) {}
+    std::vector<HidInterfaceInfo> enumerate() override { return inner_->enumerate(); }
+    std::unique_ptr<HidConnection> open(const std::string& path, int& error) override {
+        auto c = inner_->open(path, error);
+        return c ? std::make_unique<Connection>(std::move(c), request_) : nullptr;
+    }
+
+private:
+    class Connection : public HidConnection {
+    public:
+        Connection(std::unique_ptr<HidConnection> c, std::vector<Byte> r) : c_(std::move(c)), r_(std::move(r)) {}
+        int setFeature(std::span<const std::uint8_t> report) override { return c_->setFeature(report); }
+        int getFeature(std::span<std::uint8_t> report) override {
+            if (const int e = c_->setFeature(r_)) return e;
+            return c_->getFeature(report);
+        }
+        int writeOutput(std::span<const std::uint8_t> report) override { return c_->writeOutput(report); }
+        int pollFd() const override { return c_->pollFd(); }
+        ReadResult readInput(std::span<std::uint8_t> buffer) override { return c_->readInput(buffer); }
+
+    private:
+        std::unique_ptr<HidConnection> c_;
+        std::vector<Byte> r_;
+    };
+    std::shared_ptr<HidTransport> inner_;
+    std::vector<Byte> request_;
+};
+
+TEST_F(Protocol, AReplyToAnotherRequestIsNeverTakenForIt) {
+    startMouse();
+    const Bytes other = {0xA1, 0xA2, 0xA3, 0xA4};
+    ASSERT_EQ(WriteDeviceBlock(makeHid(), other, 0x03F1), 0u);
+    // Read 4 bytes at 0x0190, with a read of 4 bytes at 0x03F1 in between; and one of 3 bytes at
+    // 0x0190 (same address, another length).
+    for (const Bytes& request : {Bytes{0x02, 0x03, 0xF1, 0x03, 0x04, 0x00, 0xFA, 0xFA},
+                                 Bytes{0x02, 0x03, 0x90, 0x01, 0x03, 0x00, 0xFA, 0xFA}}) {
+        TuiHIDData& h = makeHid(nullptr, std::make_shared<InterposingTransport>(std::make_shared<EmuTransport>(emuFolder),
+                                                                               padded(request, 16)));
+        Bytes held(4, 0x55);
+        EXPECT_EQ(ReadDeviceBlock(h, held, 0x0190), static_cast<Cardinal>(EPROTO));
+        EXPECT_EQ(held, Bytes(4, 0x55)) << "the other request's bytes were taken";
+    }
+}
 
 TEST_F(Protocol, ActiveProfileLightLiftAndCommands) {
     startMouse();

@@ -109,6 +109,7 @@ const char* outcomeName(ApplyOutcome o) {
         case ApplyOutcome::Applied: return "applied";
         case ApplyOutcome::MouseAbsent: return "mouse_absent";
         case ApplyOutcome::MouseNotOpened: return "mouse_not_opened";
+        case ApplyOutcome::MouseBusy: return "mouse_busy";
         case ApplyOutcome::Refused: return "refused";
         case ApplyOutcome::WritesFailed: return "writes_failed";
         case ApplyOutcome::Mismatch: return "mismatch";
@@ -203,7 +204,7 @@ int apply(Context& ctx, std::vector<std::string> args) {
         for (const std::string& n : *notes) ctx.out << "Note: " << n << "\n";
     }
     if (result.outcome == ApplyOutcome::MouseAbsent || result.outcome == ApplyOutcome::Refused ||
-        result.outcome == ApplyOutcome::MouseNotOpened) {
+        result.outcome == ApplyOutcome::MouseNotOpened || result.outcome == ApplyOutcome::MouseBusy) {
         ctx.err << warning << "\n";
         if (result.outcome == ApplyOutcome::MouseNotOpened) ctx.err << DescribeOpenFailures(hid.LastOpenFailures());
         return kExitFailure;
@@ -246,6 +247,12 @@ const RegisterCommands kDeviceCommands{
 }  // namespace
 
 bool takeTraceOption(std::vector<std::string>& args) { return std::erase(args, std::string("--trace")) > 0; }
+
+std::unique_ptr<DeviceTransaction> HoldMouse() {
+    auto hold = std::make_unique<DeviceTransaction>();
+    if (!hold->held()) throw ExitError(kExitFailure, hold->busyText());
+    return hold;
+}
 
 SwitchWrite WriteSwitchToMouse(Context& ctx, int slot, bool trace) {
     TuiHIDData hid;

@@ -1,11 +1,13 @@
 // The device side of ornctl, for command groups that also reach the mouse.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/device/DeviceProtocol.h"
+#include "common/device/DeviceTransaction.h"
 #include "common/apply/ApplySequence.h"
 #include "common/device/MouseAccess.h"
 
@@ -15,6 +17,10 @@ namespace orn::ornctl {
 
 // Removes every "--trace" from args; returns whether there was one.
 bool takeTraceOption(std::vector<std::string>& args);
+// Takes the mouse for the whole command (other programs wait for it, and it for them); throws
+// ExitError naming the program that holds it past the wait. Take it before the store is read,
+// so that what is read is not changed by a transaction still running.
+std::unique_ptr<DeviceTransaction> HoldMouse();
 struct SwitchWrite {
     MouseAccessReport access;
     std::optional<FailedWrites> refused;  // set when the mouse was reached: the reports it refused

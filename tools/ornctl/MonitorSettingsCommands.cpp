@@ -14,14 +14,17 @@ namespace {
 
 struct Settings {
     explicit Settings(Context& ctx)
-        : dm(ctx.dm()), key(dm.FOptionsFromConfigFile.ProfileRegFolder), value(LoadMonitorSettings(dm.Store(), key)) {}
-    // Stores the settings and has a running monitor take them up.
+        : dm(ctx.dm()), key(dm.FOptionsFromConfigFile.ProfileRegFolder), base(LoadMonitorSettings(dm.Store(), key)),
+          value(base) {}
+    // Stores this command's change (not its whole copy: another command may store beside it) and
+    // has a running monitor take it up.
     void save() {
-        SaveMonitorSettings(dm.Store(), key, value);
+        value = SaveMonitorSettingsChange(dm.Store(), key, base, value);
         NotifyRunningPrograms(dm.FProfileIndex);
     }
     TDM& dm;
     std::string key;
+    TMonitorSettings base;
     TMonitorSettings value;
 };
 

@@ -123,7 +123,10 @@ int switchSlot(Context& ctx, std::vector<std::string> args) {
     const bool trace = takeTraceOption(args);
     expectArgs("switch SLOT [--trace]", args, 1, 1);
     const int slot = parseSlot(args[0]);
+    // Stored and written to the mouse as one transaction: an apply running now is not undone.
+    const auto hold = HoldMouse();
     TDM& dm = ctx.dm();
+    dm.TakeStoredChanges();
     SwitchStoredProfile(dm, slot);
     // The mouse's active profile, as a profile button does; an absent mouse is no error.
     const SwitchWrite write = WriteSwitchToMouse(ctx, slot, trace);

@@ -9,6 +9,7 @@
 #include "common/storage/AtomicFile.h"
 #include "common/storage/DMUnit.h"
 #include "tools/ornctl/CommandTable.h"
+#include "tools/ornctl/DeviceLink.h"
 #include "tools/ornctl/JsonOutput.h"
 
 #if ORN_HAVE_MACROS
@@ -62,6 +63,7 @@ std::string slotList(const std::vector<int>& slots) {
 int verify(Context& ctx, std::vector<std::string> args) {
     const bool json = takeJsonOption(args);
     expectArgs("verify [SLOT|all] [--json]", args, 0, 1);
+    const auto hold = HoldMouse();
     TDM& dm = ctx.dm();
     std::vector<int> slots;
     if (args.empty() || args[0] == "all")
@@ -85,6 +87,8 @@ int verify(Context& ctx, std::vector<std::string> args) {
     const MacroImages images = EncodeMacroImages(*currentMacroList(dm), macroSlots);
     for (int m = 0; m < kMacroSlots; ++m)
         if (images.lengths[m] > 0) blocks.push_back(MacroDeviceBlock(images, m));
+    // The profile the mouse has active is the stored current one.
+    blocks.push_back(ActiveProfileDeviceBlock(dm.FProfileIndex));
 
     TuiHIDData hid;
     const TuiHIDData::Burst burst(hid);
@@ -115,7 +119,7 @@ int verify(Context& ctx, std::vector<std::string> args) {
         return check.agree() ? kExitOk : kExitFailure;
     }
     if (check.agree()) {
-        ctx.out << "The mouse holds what is stored: " << slotList(slots) << " and the macros in use (" << blocks.size()
+        ctx.out << "The mouse holds what is stored: " << slotList(slots) << ", the macros in use and the active profile (" << blocks.size()
                 << " blocks).\n";
         return kExitOk;
     }
@@ -131,6 +135,7 @@ int verify(Context& ctx, std::vector<std::string> args) {
 int read(Context& ctx, std::vector<std::string> args) {
     expectArgs("read SLOT FILE", args, 2, 2);
     const int slot = parseSlot(args[0]);
+    const auto hold = HoldMouse();
     TDM& dm = ctx.dm();
     auto profile = std::make_unique<TMouseProfileInfo>();
     dm.ReadProfileInfo(*profile, slot);
@@ -157,8 +162,10 @@ int read(Context& ctx, std::vector<std::string> args) {
 const RegisterCommands kReadBackCommands{
     {{"verify"}, "[SLOT|all] [--json]", "Compare the stored profiles with what the mouse holds, without writing",
      "Reads the button, light, CPI and report-rate blocks of the profiles (all five by default) and\n"
-     "the images of the macros their buttons use, and compares them with the bytes an apply would\n"
-     "send. The current CPI level is left out: the mouse's DPI button changes it by itself.\n"
+     "the images of the macros their buttons use, and the active profile, and compares them with the\n"
+     "bytes an apply would send. The current CPI level is left out: the mouse's DPI button changes it\n"
+     "by itself. Other programs wait while it reads (and it for them, naming the one that holds the\n"
+     "mouse when that takes too long).\n"
      "Exit status 0 when the mouse holds what is stored, 1 when a block differs (each is named),\n"
      "a read is not answered, or no mouse is connected.\n"
      "  --json  one JSON object (see ornctl(1))",

@@ -9,12 +9,17 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/Translate.h"
 #include "common/ui/TuiLanguage.h"
 #include "common/ui/WarningDialog.h"
 #include "config/AccessibleNames.h"
+#include "config/ApplyController.h"
 #include "common/desktop/FocusSourceChoice.h"
 #include "common/desktop/GnomeExtension.h"
 #include "common/desktop/qt/GnomeExtensionQuery.h"
@@ -55,7 +60,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* text, con
 }  // namespace
 
 TAutoProfilePage::TAutoProfilePage(TDM& dm, std::function<void()> settingsChanged, QWidget* parent)
-    : QWidget(parent), dm_(dm), settingsChanged_(std::move(settingsChanged)) {
+    : QWidget(parent), dm_(dm), settingsChanged_(std::move(settingsChanged)), storer_(new ApplyController(this)) {
     setObjectName("AutoProfilePage");
     ShowError = [this](const QString& text) { ui::ShowWarningDialog(tr8("Error"), text, {}, window()); };
 
@@ -188,16 +193,34 @@ void TAutoProfilePage::showGnomeExtensionState() {
 }
 
 void TAutoProfilePage::store() {
-    try {
-        // Only this page's change: what ornctl stored meanwhile stays.
-        settings_ = SaveMonitorSettingsChange(dm_.Store(), dm_.FOptionsFromConfigFile.ProfileRegFolder, loaded_, settings_);
-        loaded_ = settings_;
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (settingsChanged_) settingsChanged_();
+    const std::filesystem::path file = dm_.Store().file();
+    const std::string key = dm_.FOptionsFromConfigFile.ProfileRegFolder;
+    auto error = std::make_shared<std::string>();
+    auto stored = std::make_shared<TMonitorSettings>();
+    storer_->queue(
+        "settings",
+        [file, key, base = loaded_, settings = settings_, error, stored] {
+            try {
+                RegistryStore store(file);
+                // Only this page's change: what ornctl stored meanwhile stays.
+                *stored = SaveMonitorSettingsChange(store, key, base, settings);
+            } catch (const std::exception& e) {
+                *error = e.what();
+            }
+        },
+        [this, error, stored] {
+            if (error->empty()) {
+                loaded_ = *stored;
+                if (settingsChanged_) settingsChanged_();
+                return;
+            }
+            ShowError(QString::fromStdString(*error));
+            // The controls show what is stored, unless a newer change is on its way.
+            if (storer_->idle()) Reload();
+        });
 }
+
+bool TAutoProfilePage::storing() const { return !storer_->idle(); }
 
 void TAutoProfilePage::addRule() {
     const std::string app = BoxApplication->currentText().trimmed().toStdString();

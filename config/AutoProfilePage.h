@@ -19,6 +19,8 @@ class QTreeWidget;
 
 namespace orn {
 
+class ApplyController;
+
 class TAutoProfilePage : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ public:
     // applications; done whenever the page is shown.
     void Reload();
     const TMonitorSettings& settings() const { return settings_; }
+    // A change is being stored (tests wait for the end).
+    bool storing() const;
 
     // Where errors go; default: the skinned warning dialog.
     std::function<void(const QString& text)> ShowError;
@@ -61,6 +65,8 @@ private:
     TMonitorSettings settings_;
     TMonitorSettings loaded_;  // as last loaded or stored
     bool languageHooked_ = false;
+    // Stores off the window's thread: a store another program holds locked waits there.
+    ApplyController* storer_;
 };
 
 }  // namespace orn

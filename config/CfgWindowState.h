@@ -1,6 +1,10 @@
-// What the configuration window's pages share: the profile manager, the mouse, the two flags,
-// the pointer settings handed to the desktop by every apply, and the working copy of the light.
+// What the configuration window's pages share: the profile manager, the way to the mouse, the two
+// flags, the pointer settings handed to the desktop by every apply, and the working copy of the
+// light.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include "common/desktop/PointerSettings.h"
 #include "common/device/TuiHIDData.h"
@@ -10,10 +14,15 @@
 namespace orn {
 
 struct CfgWindowState {
-    CfgWindowState(TDM& dm, TuiHIDData& hid) : dm(dm), hid(hid) {}
+    // Sends a write to the mouse on the window's device worker, never on the window's thread; the
+    // call gets the mouse and returns the error code. A newer write of the same kind replaces one
+    // not yet sent, and a write that fails is sent again once the mouse answers.
+    using DeviceWrite = std::function<void(const std::string& kind, std::function<Cardinal(TuiHIDData&)> write)>;
+
+    CfgWindowState(TDM& dm, DeviceWrite deviceWrite) : dm(dm), deviceWrite(std::move(deviceWrite)) {}
 
     TDM& dm;
-    TuiHIDData& hid;
+    DeviceWrite deviceWrite;
     bool unsavedChanges = false;
     bool reportRateChanged = false;  // makes the apply's progress display slower
     TPointerSettings pointer{};

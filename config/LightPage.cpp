@@ -127,7 +127,7 @@ void TLightPage::takeColor(const QColor& c) {
     s_.led.G = static_cast<Byte>(c.green());
     s_.led.B = static_cast<Byte>(c.blue());
     showColor(c);
-    (void)SetDeviceLED(s_.hid, s_.led);  // an absent mouse gets it at the next apply
+    sendLight();
     TLEDCONFIG& l = s_.config().LEDConfig;
     l.R = s_.led.R;
     l.G = s_.led.G;
@@ -171,7 +171,9 @@ void TLightPage::RadioSpeedChange(int tag, bool checked) {
 
 void TLightPage::SpinBox1Change(int value) {
     s_.config().Sensorlift.SensorLift = static_cast<Byte>(value);
-    (void)SetDeviceSensorLift(s_.hid, static_cast<Byte>(value));
+    s_.deviceWrite("sensor lift", [lift = static_cast<Byte>(value)](TuiHIDData& hid) {
+        return SetDeviceSensorLift(hid, lift);
+    });
 }
 
 void TLightPage::RefreshLED() {
@@ -190,7 +192,11 @@ void TLightPage::RefreshLED() {
     ComboColorSelect->setColor(c);
     settingBox_ = false;
     s_.led = s_.config().LEDConfig;
-    (void)SetDeviceLED(s_.hid, s_.led);
+    sendLight();
+}
+
+void TLightPage::sendLight() {
+    s_.deviceWrite("light", [led = s_.led](TuiHIDData& hid) { return SetDeviceLED(hid, led); });
 }
 
 }  // namespace orn

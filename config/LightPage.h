@@ -63,6 +63,8 @@ public:
 private:
     void showColor(const QColor& c);
     void takeColor(const QColor& c);
+    // The mouse shows the working copy of the light (on the device worker).
+    void sendLight();
 
     CfgWindowState& s_;
     bool settingBox_ = false;

@@ -31,6 +31,7 @@ struct TOrnCfgMain::DeviceJob {
     std::vector<std::pair<std::string, std::string>> warnings;  // untranslated (title, text)
     std::string error;                                          // the storage layer's, when it threw
     int notifyProfile = -1;                                     // the monitor is told to reload it
+    bool saved = false;                                         // the apply stored everything
 };
 
 void TOrnCfgMain::BtnApplyClick() { StartApply(false); }
@@ -92,12 +93,9 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
             hooks.rebindMacros = [lostMacros] { return lostMacros; };
             hooks.saveMacroDatabase = [this] { FMacroSetClass->SaveMacroSetDB(); };
             hooks.macroList = [this] { return FMacroSetClass->CurrentMacroKeyInfoList(); };
-            hooks.clearUnsavedChanges = [this] {
-                applier_->post([this] {
-                    state_->unsavedChanges = false;
-                    storeFollower_->rememberAll();  // everything shown is stored now
-                });
-            };
+            // The window takes note at the end: until then the worker still rewrites the
+            // current profile (the mouse's CPI level), so nothing of it is read meanwhile.
+            hooks.clearUnsavedChanges = [&job] { job.saved = true; };
             hooks.startProgress = [this, slowProgress] {
                 applier_->post([this, slowProgress] {
                     progress_.Start(slowProgress);
@@ -112,6 +110,10 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
             job.result = orn::ApplyToDevice(target, hooks);
         },
         [this, closeAfter](DeviceJob& job) {
+            if (job.saved) {
+                state_->unsavedChanges = false;
+                storeFollower_->rememberAll();  // everything shown is stored now
+            }
             if (!job.error.empty()) return;
             if (job.result.outcome == ApplyOutcome::WritesFailed) {
                 // Never shown as success: the refused reports stay marked and go again next time.

@@ -76,6 +76,13 @@ void TOrnCfgMain::buildProfileBar() {
     ProgressBarTime->hide();
     ui::setStyleName(ProgressBarTime, "myprogress");
 
+    LabelMouseState = new QLabel(this);
+    LabelMouseState->setObjectName("LabelMouseState");
+    LabelMouseState->setGeometry(60, 538, 680, 18);
+    LabelMouseState->setAlignment(Qt::AlignCenter);
+    SetAccessibleSource(LabelMouseState, "Mouse state");
+    LabelMouseState->hide();
+
     for (int k = 0; k < 5; ++k) {
         const QByteArray name = "BtnProfile" + QByteArray::number(k + 1);
         const QByteArray text = "Profile" + QByteArray::number(k + 1);

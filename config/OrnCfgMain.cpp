@@ -54,11 +54,17 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     hid.transport = options_.hidTransport;
     hid.executor = &loop_;
     uiHIDData1 = std::make_unique<TuiHIDData>(hid);
-    state_ = std::make_unique<CfgWindowState>(dm_, *uiHIDData1);
+    applier_ = new ApplyController(this);
+    retryTimer_ = new QTimer(this);
+    retryTimer_->setSingleShot(true);
+    connect(retryTimer_, &QTimer::timeout, this, [this] { retryFailedWrites(false); });
+    state_ = std::make_unique<CfgWindowState>(
+        dm_, [this](const std::string& kind, std::function<Cardinal(TuiHIDData&)> write) {
+            queueDeviceWrite(kind, std::move(write));
+        });
     storeFollower_ = std::make_unique<StoreFollower>(dm_);
     if (!options_.desktop) options_.desktop = systemDesktopSettingsSink();
 
-    applier_ = new ApplyController(this);
     setupMessaging();
 
     uiLanguage1 = new ui::TuiLanguage(this);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QSocketNotifier>
 #include <QStackedWidget>
@@ -21,7 +22,9 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/device/DeviceProtocol.h"
@@ -89,6 +92,7 @@ public:
     ui::SkinButton* BtnClose;
     ui::SkinButton* BtnHelp;
     QProgressBar* ProgressBarTime;
+    QLabel* LabelMouseState;  // "The mouse is not answering." while a write waits for it
     std::array<ui::SkinButton*, 5> BtnProfile{};
     ui::SkinButton* BtnSave;
     ui::SkinButton* BtnLoad;
@@ -141,6 +145,8 @@ public:
     bool StartApply(bool closeAfter);
     // True while the apply or a restore's write runs.
     bool applying() const;
+    // No device work runs or waits, and no failed write waits to be sent again (tests).
+    bool deviceIdle() const;
     // The last apply's outcome: the mouse took every report.
     bool lastApplyOk() const { return lastApplyOk_; }
     std::int64_t WndProc(const WindowMessage& message);
@@ -179,6 +185,13 @@ private:
     // the end shows its warnings, tells the monitor, refreshes the pages, then calls done.
     bool runDeviceJob(std::function<void(DeviceJob&)> work, std::function<void(DeviceJob&)> done);
     void setStateControlsEnabled(bool on);
+    // A quick write to the mouse on the device worker (OrnCfgDeviceWrites.cpp): a profile switch,
+    // the light. One that fails is kept and sent again when the mouse answers or arrives.
+    void queueDeviceWrite(const std::string& kind, std::function<Cardinal(TuiHIDData&)> write);
+    void retryFailedWrites(bool arrived);
+    // The mouse switches to profile slot k (on the device worker).
+    void switchMouseProfile(int k);
+    void showMouseAnswering(bool answering);
     void writeCurrentCpiBlock();
     // A dialog is open or device work runs: messages that change state wait.
     bool editInProgress() const;
@@ -207,6 +220,13 @@ private:
     std::vector<WindowMessage> held_;  // state-changing messages that came during an edit
     QTimer* heldTimer_ = nullptr;
     int macroManagersOpen_ = 0;  // opened from the function menu, not yet closed
+    struct FailedWrite {
+        std::function<Cardinal(TuiHIDData&)> write;
+        Cardinal error = 0;
+    };
+    std::map<std::string, FailedWrite> failedWrites_;  // by kind, the newest of each
+    std::map<std::string, std::uint64_t> writeGeneration_;
+    QTimer* retryTimer_ = nullptr;
 };
 
 }  // namespace orn

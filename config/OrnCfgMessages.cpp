@@ -35,6 +35,8 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
     case kMsgMouseProfileSwitched:
         if (!TDM::IsProfileIndexInRange(static_cast<int>(m.wParam)) || m.wParam != static_cast<int>(m.wParam)) return 0;
         if (editInProgress()) {
+            // The mouse follows at once; the window catches up when the edit has ended.
+            switchMouseProfile(static_cast<int>(m.wParam));
             held_.push_back(m);
             heldTimer_->start();
             return 0;
@@ -72,7 +74,10 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
     }
 }
 
-void TOrnCfgMain::uiHIDEvent1DeviceArrival() { BtnApply->setEnabled(true); }
+void TOrnCfgMain::uiHIDEvent1DeviceArrival() {
+    BtnApply->setEnabled(true);
+    retryFailedWrites(true);
+}
 
 // An open dialog edits the (profile, slot) it was opened for, and device work uses the profile
 // it started with: a switch or level from the mouse is taken once both have ended.

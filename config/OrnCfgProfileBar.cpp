@@ -32,12 +32,18 @@ void TOrnCfgMain::BtnProfileClick(int k) {
         if (RebuildMacroMenu) RebuildMacroMenu();
         if (RebindButtonMacros) RebindButtonMacros();
         RefreshAllPages();
-        // An absent mouse misses these; it gets the profile at the next apply.
-        (void)WriteDeviceByte(*uiHIDData1, static_cast<Byte>(k), devmem::kActiveProfile);
-        (void)SendProfileCommand(*uiHIDData1, 1, static_cast<Byte>(dm_.FAllProfileSettingInfo.CurrentGame));
+        switchMouseProfile(k);
         if (const auto mon = findWindow(kMonitorClass, "")) endpoint_->send(*mon, {kMsgProfilesChanged, 1, k});
     });
     RefreshProfileButtons();
+}
+
+void TOrnCfgMain::switchMouseProfile(int k) {
+    queueDeviceWrite("profile", [k](TuiHIDData& hid) -> Cardinal {
+        const Cardinal written = WriteDeviceByte(hid, static_cast<Byte>(k), devmem::kActiveProfile);
+        const Cardinal told = SendProfileCommand(hid, 1, static_cast<Byte>(k));
+        return written != 0 ? written : told;
+    });
 }
 
 void TOrnCfgMain::BtnRestorClick() {

@@ -35,3 +35,13 @@ void MonitorProfileWriter::storeProfileId(int profile) {
 }
 
 }  // namespace orn
+
+namespace orn {
+
+void MonitorProfileWriter::storeMouseChoice(int profile) {
+    if (!dm_.SwitchToProfile(profile)) return;
+    dm_.SaveBackAllProfileSettingInfo();
+    WriteProfileIDValue(dm_.Store(), static_cast<std::uint32_t>(profile));
+}
+
+}  // namespace orn

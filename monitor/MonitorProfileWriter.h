@@ -17,8 +17,11 @@ public:
         : dm_(dm), device_(device), endpoint_(endpoint) {}
 
     void switchTo(int profile);
-    // The profile the mouse's button chose: "ProfileID" for outside readers.
+    // "ProfileID" for outside readers (a profile another program chose and stored).
     void storeProfileId(int profile);
+    // The profile the mouse's button chose: stored as the current profile, as an automatic
+    // switch stores it, and as "ProfileID"; the mouse, which chose it, is not written.
+    void storeMouseChoice(int profile);
 
     std::function<void(const std::exception&)> OnStorageError;
 

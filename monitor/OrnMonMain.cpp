@@ -178,7 +178,9 @@ void TOrnMonMain::onDeviceInput(std::int64_t code) {
         if (settings_.ShowNotices && dm_.ReadProfileInfo(*stored, action.profile))
             notices_->showProfile(action.profile, *stored);
         try {
-            writer_->storeProfileId(action.profile);
+            // The mouse is the authority on its profile: the monitor follows that profile's
+            // buttons, and every program (a later monitor too) starts from it.
+            writer_->storeMouseChoice(action.profile);
         } catch (const StorageError& e) {
             showStorageError(e);
         }

@@ -70,21 +70,32 @@ X11FocusSource::~X11FocusSource() {
 int X11FocusSource::fd() const { return xcb_get_file_descriptor(c_); }
 
 bool X11FocusSource::dispatch() {
-    bool activeChanged = false;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-        if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
-            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-            if (p->window == root_ && p->atom == activeAtom_) activeChanged = true;
+    // The property reads are round trips: events that arrive meanwhile wait in xcb's queue, not
+    // in the socket, so the owner's watch on fd() would never wake for them. Read until none
+    // is left after the last report.
+    for (;;) {
+        bool activeChanged = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+                const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+                if (p->window == root_ && p->atom == activeAtom_) activeChanged = true;
+            }
+            std::free(e);
         }
-        std::free(e);
+        if (xcb_connection_has_error(c_)) return false;
+        // A burst of changes read at once needs only the last one's answer.
+        if (!activeChanged) return true;
+        report();
     }
-    if (xcb_connection_has_error(c_)) return false;
-    // A burst of changes read at once needs only the last one's answer.
-    if (activeChanged) reportCurrent();
-    return true;
 }
 
 void X11FocusSource::reportCurrent() {
+    report();
+    // Changes queued during its reads are reported now, not at some unrelated later event.
+    (void)dispatch();
+}
+
+void X11FocusSource::report() {
     const std::uint32_t window = firstCardinal(property(c_, root_, activeAtom_, XCB_ATOM_WINDOW));
     // The manager rewrites the property on many occasions; the same window is no change.
     if (window == lastWindow_) return;

@@ -27,6 +27,7 @@ public:
 
 private:
     X11FocusSource() = default;
+    void report();
     FocusedApplication applicationOf(std::uint32_t window);
 
     xcb_connection_t* c_ = nullptr;

@@ -36,11 +36,13 @@ TEST_F(CfgWindowTest, AutoPageEditsTheRulesAndTheNoticesSwitch) {
     page.BtnAddRule->click();
     page.CheckAutoProfile->click();
     page.CheckNotices->click();
+    ASSERT_TRUE(runQtUntil([&] { return !page.storing(); }));
     TMonitorSettings stored = LoadMonitorSettings(dm->Store(), key);
     EXPECT_EQ(stored.Rules, (std::vector<AutoProfileRule>{{"firefox", 1}, {"OrnGame", 2}}));
     EXPECT_TRUE(stored.AutoProfile);
     EXPECT_FALSE(stored.ShowNotices);
-    EXPECT_TRUE(runQtUntil([&] { return messagesOf(kMsgProfilesChanged).size() == 3; }));
+    // Told after each store; changes queued behind a running one are stored together.
+    EXPECT_TRUE(runQtUntil([&] { return !messagesOf(kMsgProfilesChanged).empty(); }));
 
     // Choosing a rule fills the boxes; Add then changes its profile; Remove takes it away.
     page.ListRules->setCurrentItem(page.ListRules->topLevelItem(0));
@@ -50,6 +52,7 @@ TEST_F(CfgWindowTest, AutoPageEditsTheRulesAndTheNoticesSwitch) {
     EXPECT_EQ(page.ListRules->topLevelItem(0)->text(1), "Profile5");
     page.ListRules->setCurrentItem(page.ListRules->topLevelItem(1));
     page.BtnRemoveRule->click();
+    ASSERT_TRUE(runQtUntil([&] { return !page.storing(); }));
     stored = LoadMonitorSettings(dm->Store(), key);
     EXPECT_EQ(stored.Rules, (std::vector<AutoProfileRule>{{"firefox", 4}}));
     EXPECT_EQ(page.ListRules->topLevelItemCount(), 1);

@@ -142,6 +142,8 @@ protected:
     }
     // Waits until the window's device work (an apply, a restore's write) has ended.
     void settle() { ASSERT_TRUE(runQtUntil([&] { return !window->applying(); })); }
+    // The window's device work has ended (quick writes run on its worker).
+    void deviceSettled() { ASSERT_TRUE(runQtUntil([&] { return window->deviceIdle(); })); }
     // Applies as the Apply button does; true when the mouse took every report.
     bool applied() {
         window->BtnApply->click();

@@ -33,6 +33,7 @@ TEST_F(CfgWindowTest, StartUpSendsTheCurrentProfilesLight) {
     dm->FCurrentProfileInfo.ConfigInfo.LEDConfig = {0x12, 0x34, 0x56, 2, 3, 0};
     dm->SaveBackToCurrentProfileInfo();
     open();
+    deviceSettled();
     // Inverted colour, brightness, breathing speed.
     EXPECT_EQ(light(), (std::array<std::uint8_t, 5>{0xED, 0xCB, 0xA9, 2, 3}));
     EXPECT_FALSE(window->state().unsavedChanges);
@@ -73,6 +74,7 @@ TEST_F(CfgWindowTest, ProfileButtonSwitchesTellsTheMouseTheRegistryAndTheMonitor
     open();
     received.take();
     window->BtnProfile[2]->click();
+    deviceSettled();
     EXPECT_EQ(dm->FProfileIndex, 2);
     EXPECT_TRUE(window->BtnProfile[2]->isChecked());
     EXPECT_FALSE(window->BtnProfile[0]->isChecked());
@@ -92,6 +94,7 @@ TEST_F(CfgWindowTest, PaletteClickSendsTheLightAtOnceAndStoresTheColour) {
     window->LightPage->RadioLevel[2]->setChecked(true);
     window->LightPage->RadioSpeed[1]->setChecked(true);  // " LOW" = 6
     window->LightPage->Palette[3]->click();              // #FEFF6B01
+    deviceSettled();
     EXPECT_EQ(light(), (std::array<std::uint8_t, 5>{0x00, 0x94, 0xFE, 2, 6}));
     const TLEDCONFIG& l = dm->FCurrentProfileInfo.ConfigInfo.LEDConfig;
     EXPECT_EQ(l.R, 0xFF);

@@ -24,16 +24,20 @@ enum LoadProfileFileResult : int {
     kProfileFileCancelled = 2,  // belongs to the dialog
     kProfileFileVersionIncorrect = 3,
     kProfileFileTooShort = 4,  // the version is right but the file ends before the record does
-    kProfileFileNotAProfile = 5,  // neither a profile's version nor a profile's size
+    kProfileFileNotAProfile = 5,  // its first bytes are no version number at all
     kProfileFileDamaged = 6,      // a field is out of its range
 };
 
 // A file is accepted when its first four bytes, little-endian, equal 259. Nothing else is checked.
 bool IsAcceptedProfileFile(std::span<const std::uint8_t> bytes);
 
+// True when the first four bytes could be a profile's format version (1..65535): such a file is
+// a profile of another version rather than no profile at all.
+bool LooksLikeAProfileVersion(std::span<const std::uint8_t> bytes);
+
 // Loads `file` into the current slot and saves that slot and the settings group to the registry.
-// Returns kProfileFileLoaded, or with nothing changed: kProfileFileVersionIncorrect (a profile's
-// size with another version), kProfileFileNotAProfile (a missing, empty or foreign file),
+// Returns kProfileFileLoaded, or with nothing changed: kProfileFileVersionIncorrect (another
+// version number), kProfileFileNotAProfile (a missing, empty or foreign file),
 // kProfileFileTooShort (a truncated profile) or kProfileFileDamaged (*damage names the first field
 // out of its range). Only a record's bytes are read: of a longer file the rest is left out and
 // *cut tells so. Read errors throw StorageError.

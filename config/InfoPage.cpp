@@ -1,10 +1,13 @@
 #include "config/InfoPage.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 
 #include "common/storage/Paths.h"
+#include "common/storage/ProgramVersion.h"
 #include "common/ui/InfoPageActions.h"
 #include "common/ui/ProductInfo.h"
 #include "common/ui/SkinPaths.h"
@@ -33,6 +36,15 @@ QPushButton* makeOpen(QWidget* parent, const QRect& where, const QString& what) 
     return b;
 }
 
+// The address is shown whole, whatever font the desktop gives: smaller rather than cut off.
+void fitTextToWidth(QLabel* label) {
+    QFont font = label->font();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+    label->setToolTip(label->text());
+}
+
 // A value that is meant as a web or mail address rather than a file of the installation.
 bool looksLikeAddress(const std::string& v) {
     const QUrl url(QString::fromStdString(v));
@@ -45,7 +57,8 @@ TInfoPage::TInfoPage(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     ShowMessage = [this](const QString& title, const QString& text) {
         ui::ShowWarningDialog(title, text, {}, window());
     };
-    TextVersion = makeLabel(this, QString::fromUtf8(kVersionText), QRect(40, 30, 400, 24), "mytitle");
+    TextVersion = makeLabel(this, QString::fromUtf8(kVersionPrefix) + QString::fromUtf8(ProgramVersion()),
+                            QRect(40, 30, 400, 24), "mytitle");
     TextVersion->setFont(QFont(QStringLiteral("Verdana"), 12));
 
     makeLabel(this, QStringLiteral("Product Info"), QRect(40, 80, 300, 22), "pagetitle");
@@ -64,8 +77,9 @@ TInfoPage::TInfoPage(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     BSBTNOPENMANUAL = makeOpen(this, QRect(650, 108, 94, 28), QStringLiteral("user manual"));
     BSBTNOPENMANUAL->setObjectName("BSBTNOPENMANUAL");
     SetAccessibleSource(BSBTNOPENMANUAL, "user manual");
-    LabelSupportAddress = makeLabel(this, QString::fromUtf8(kSupportAddress), QRect(420, 146, 220, 24));
+    LabelSupportAddress = makeLabel(this, QString::fromUtf8(kSupportAddress), QRect(420, 146, 226, 24));
     LabelSupportAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fitTextToWidth(LabelSupportAddress);
     BSBTNOPENWEBSITE = makeOpen(this, QRect(650, 144, 94, 28), QString::fromUtf8(kSupportAddress));
     BSBTNOPENWEBSITE->setObjectName("BSBTNOPENWEBSITE");
     SetAccessibleSource(BSBTNOPENWEBSITE, "OPEN", QStringLiteral(" ") + QString::fromUtf8(kSupportAddress));
@@ -121,10 +135,17 @@ void TInfoPage::OpenManual(bool allowBareValue) {
                         QString::fromStdString((folder / *value).lexically_normal().string()));
         return;
     }
-    if (!ui::OpenManual(files, QString::fromStdString(lang), allowBareValue && looksLikeAddress(*value), folder))
-        ShowMessage(ui::Translate(QStringLiteral("Warning")),
-                    ui::Translate(QStringLiteral("No program to open the user manual is installed. The manual is at:")) +
-                        "\n" + QString::fromStdString(target->target));
+    const QString where = QString::fromStdString(target->target);
+    const auto noProgram = [page = QPointer<TInfoPage>(this), where] {
+        if (page)
+            page->ShowMessage(
+                ui::Translate(QStringLiteral("Warning")),
+                ui::Translate(QStringLiteral("No program to open the user manual is installed. The manual is at:")) +
+                    "\n" + where);
+    };
+    if (!ui::OpenManual(files, QString::fromStdString(lang), allowBareValue && looksLikeAddress(*value), folder,
+                        noProgram))
+        noProgram();
 }
 
 void TInfoPage::showEvent(QShowEvent* e) {

@@ -84,7 +84,8 @@ void TOrnCfgMain::writeCurrentCpiBlock() {
 
 void TOrnCfgMain::BtnLoadMouseUp() {
     guarded([&] {
-        const int result = LoadProfileFile(this, dm_, FProfilePath);
+        std::string damage;
+        const int result = LoadProfileFile(this, dm_, FProfilePath, &damage);
         if (result == kProfileFileLoaded) {
             storeFollower_->remember(dm_.FProfileIndex);  // the loaded profile is stored
             if (RebindButtonMacros) RebindButtonMacros();
@@ -94,6 +95,10 @@ void TOrnCfgMain::BtnLoadMouseUp() {
             ui::ShowWarningDialog(tr8("Warning"), tr8(kProfileVersionIncorrectText), {}, this);
         } else if (result == kProfileFileTooShort) {
             ui::ShowWarningDialog(tr8("Warning"), tr8(kProfileFileTooShortText), {}, this);
+        } else if (result == kProfileFileNotAProfile) {
+            ui::ShowWarningDialog(tr8("Warning"), tr8(kNotAProfileFileText), {}, this);
+        } else if (result == kProfileFileDamaged) {
+            ui::ShowWarningDialog(tr8("Warning"), tr8(kProfileFileDamagedText) + QStringLiteral("\n") + QString::fromStdString(damage), {}, this);
         }
     });
 }

@@ -39,10 +39,10 @@ QString choose(QWidget* parent, bool save, const QString& folder) {
 void setProfileFileChooser(ProfileFileChooser c) { chooser() = std::move(c); }
 void setProfileFileMessage(std::function<void(QWidget*, const QString&)> m) { message() = std::move(m); }
 
-int LoadProfileFile(QWidget* parent, TDM& dm, const QString& initialFolder) {
+int LoadProfileFile(QWidget* parent, TDM& dm, const QString& initialFolder, std::string* damage) {
     const QString file = choose(parent, false, initialFolder);
     if (file.isEmpty()) return kProfileFileCancelled;
-    return LoadProfileFileFromPath(dm, file.toStdString());
+    return LoadProfileFileFromPath(dm, file.toStdString(), nullptr, damage);
 }
 
 bool SaveProfileFileAs(QWidget* parent, TDM& dm, const QString& initialFolder) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -21,8 +22,9 @@ void setProfileFileChooser(ProfileFileChooser chooser);
 // Where the plain permission message goes; an empty function restores the message box.
 void setProfileFileMessage(std::function<void(QWidget* parent, const QString& text)> message);
 
-// 1 loaded into the current slot, 2 cancelled, 3 the file's version is not the expected one.
-int LoadProfileFile(QWidget* parent, TDM& dm, const QString& initialFolder);
+// A LoadProfileFileResult: 1 loaded into the current slot, 2 cancelled, 3 the file's version is
+// not the expected one, and the refusals of LoadProfileFileFromPath (*damage names a damaged field).
+int LoadProfileFile(QWidget* parent, TDM& dm, const QString& initialFolder, std::string* damage = nullptr);
 // True when the current profile was written to the chosen file; false when cancelled or the
 // folder is not writable (after telling the user).
 bool SaveProfileFileAs(QWidget* parent, TDM& dm, const QString& initialFolder);

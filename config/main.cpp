@@ -15,11 +15,28 @@
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/OrnCfgMain.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: OrnCfg [--version | --help]\n"
+    "Opens the configuration window of the mouse (or leaves the one that runs).\n"
+    "  --version  print the version\n"
+    "  --help     print this text\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace orn;
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs(VersionLine("OrnCfg").c_str(), stdout);
-        return 0;
+    // Answered before anything needs a display, so they work on a console too.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(VersionLine("OrnCfg").c_str(), stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     }
     std::unique_ptr<InstanceLock> lock;
     try {

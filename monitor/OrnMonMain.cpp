@@ -101,12 +101,14 @@ TOrnMonMain::TOrnMonMain(TDM& dm, TOrnMonOptions options)
 // to `trayAppeared`.
 void TOrnMonMain::watchForTray(std::function<void()> trayAppeared) {
     if (QSystemTrayIcon::isSystemTrayAvailable()) return;
-    AnnounceNoTray(tr8("ORN Quellrider TZ740 Gaming Mouse Monitor"), tr8(kNoTrayText));
     trayWatch_ = new TrayWatch(this);
+    trayWatch_->announceNoTray(tr8("ORN Quellrider TZ740 Gaming Mouse Monitor"), tr8(kNoTrayText));
     connect(trayWatch_, &TrayWatch::hostAppeared, this, [this, trayAppeared] {
-        if (QSystemTrayIcon::isSystemTrayAvailable() || !trayAppeared) return;
         trayWatch_->disconnect(this);
-        trayAppeared();
+        // The note would be wrong from now on.
+        trayWatch_->withdrawNoTray([trayAppeared] {
+            if (!QSystemTrayIcon::isSystemTrayAvailable() && trayAppeared) trayAppeared();
+        });
     });
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/device/DebugOutput.h"
 #include "common/device/HardwareIds.h"
 #include "common/storage/IniFile.h"
 #include "common/storage/Paths.h"
@@ -138,7 +139,7 @@ void readLoop(ReaderSetup s, std::shared_ptr<TuiHIDData::ReaderState> st) {
         HidConnection::ReadResult r = s.connection->readInput(std::span(report).subspan(skip, length));
         const bool hangup = (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         if (r.gone || (hangup && r.size == 0)) {
-            std::fprintf(stderr, "ERROR_DEVICE_NOT_CONNECTED++++++++++++++++\n");
+            OutputDebugText("orn.device", "ERROR_DEVICE_NOT_CONNECTED++++++++++++++++");
             if (s.onGone) s.onGone(s.deviceId, s.devicePath);
             break;
         }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
+#include "common/records/ProfileValidation.h"
 #include "common/records/WideText.h"
 #include "common/storage/AtomicFile.h"
 #include "common/storage/FactoryDefaults.h"
@@ -158,6 +160,7 @@ void TDM::DataModuleCreate() {
         const bool save = !store_->readOnly();
         if (set.StorageKind == 0) {
             if (!c.LoadStreamFromRegistry()) c.RestoreToDefault();
+            else refuseDamagedStream(s);
         } else if (set.StorageKind == 1) {
             const fs::path path = withSeparator(folder) + name;
             std::error_code ec;
@@ -167,6 +170,8 @@ void TDM::DataModuleCreate() {
             } else if (!c.LoadStreamFromFile()) {
                 c.RestoreToDefault();
                 if (save) c.SaveStreamToFile();
+            } else {
+                refuseDamagedStream(s);
             }
         }
     }
@@ -307,14 +312,35 @@ bool TDM::ReadProfileInfo(TMouseProfileInfo& AProfileInfo, int AProfileIndex) {
 
 bool TDM::LoadCurrentProfileInfoFromRegistry() {
     TuiProfile& c = currentComponent();
-    const bool ok = c.LoadStreamFromRegistry();
+    const bool ok = c.LoadStreamFromRegistry() && !refuseDamagedStream(FProfileIndex);
     c.ReadRecord(FCurrentProfileInfo);
     return ok;
 }
 
 bool TDM::LoadProfileInfoFromRegistry(int AProfileIndex) {
     if (!IsProfileIndexInRange(AProfileIndex)) return false;
-    return FProfileGroup[AProfileIndex]->LoadStreamFromRegistry();
+    return FProfileGroup[AProfileIndex]->LoadStreamFromRegistry() && !refuseDamagedStream(AProfileIndex);
+}
+
+std::optional<std::string> TDM::SlotDamage(int slot) const {
+    if (!IsProfileIndexInRange(slot)) return std::nullopt;
+    return damage_[static_cast<std::size_t>(slot)];
+}
+
+bool TDM::refuseDamagedStream(int slot) {
+    TuiProfile& c = *FProfileGroup[slot];
+    auto record = std::make_unique<TMouseProfileInfo>();
+    c.ReadRecord(*record);
+    auto& damage = damage_[static_cast<std::size_t>(slot)];
+    damage = FirstBadProfileField(*record);
+    if (!damage) return false;
+    // Every program shows the same in its place: the factory profile, from zero like a new one.
+    // Nothing is stored, so the damaged bytes stay until this profile is saved.
+    c.MemoryStream().assign(sizeof(TMouseProfileInfo), 0);
+    c.RestoreToDefault();
+    warn_("Profile" + std::to_string(slot + 1) + ": the stored profile is damaged (" + *damage +
+          "); the factory profile is shown in its place");
+    return true;
 }
 
 bool TDM::LoadCurrentProfileInfoFromFile(const fs::path& AFile) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -152,6 +153,10 @@ public:
     void RestoreToDefaultCPISetting();
     void RestoreToDefaultLightAndReportAdvancedSetting();
 
+    // Why a slot's stored profile was refused at its last load (the first field out of its range);
+    // nothing when it was used. A refused slot holds the factory profile in memory only.
+    std::optional<std::string> SlotDamage(int slot) const;
+
     // The game-profile component of a slot 0..4 (nullptr when out of range).
     TuiProfile* ProfileComponent(int slot) const { return IsProfileIndexInRange(slot) ? FProfileGroup[slot] : nullptr; }
 
@@ -166,6 +171,9 @@ private:
     // is empty, not a plain name or outside the profile folder (with a warning).
     std::pair<std::string, std::string> usableFilePlace(int slot);
     void setStoredMark(int slot, bool on);
+    // Checks slot s's freshly loaded stream; a damaged one is replaced in memory by the factory
+    // profile, with a warning. True when it was refused.
+    bool refuseDamagedStream(int slot);
     // Saves slot s's stream to the registry and marks it when flagged or its stored bytes change.
     void saveSlotToRegistry(int s);
     double now() const { return now_ ? now_() : 0.0; }
@@ -176,6 +184,7 @@ private:
     std::string languageId_;
     std::function<double()> now_;
     std::function<void(const std::string&)> warn_;
+    std::array<std::optional<std::string>, kProfileSlots> damage_;
 };
 
 }  // namespace orn

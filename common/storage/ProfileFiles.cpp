@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/records/ProfileValidation.h"
 #include "common/storage/AtomicFile.h"
 #include "common/storage/StorageError.h"
 #include "common/storage/uiProfile.h"
@@ -21,18 +22,29 @@ bool IsAcceptedProfileFile(std::span<const std::uint8_t> bytes) {
     return v == static_cast<std::uint32_t>(kProfileFileVersion);
 }
 
-int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file, bool* cut) {
+bool LooksLikeAProfileVersion(std::span<const std::uint8_t> bytes) {
+    // A version number is small: a text, a picture or an archive starts with other bytes.
+    return bytes.size() >= 4 && bytes[2] == 0 && bytes[3] == 0 && (bytes[0] != 0 || bytes[1] != 0);
+}
+
+int LoadProfileFileFromPath(TDM& dm, const std::filesystem::path& file, bool* cut, std::string* damage) {
     if (cut) *cut = false;
     // One read, of the record and one byte more: a longer file is never read further, and what
     // was checked is what gets loaded.
     std::vector<std::uint8_t> bytes;
     std::error_code ec;
     if (std::filesystem::is_regular_file(file, ec)) bytes = readFilePrefix(file, sizeof(TMouseProfileInfo) + 1);
-    if (!IsAcceptedProfileFile(bytes)) return kProfileFileVersionIncorrect;
+    if (!IsAcceptedProfileFile(bytes)) return LooksLikeAProfileVersion(bytes) ? kProfileFileVersionIncorrect : kProfileFileNotAProfile;
     if (bytes.size() < sizeof(TMouseProfileInfo)) return kProfileFileTooShort;
     if (bytes.size() > sizeof(TMouseProfileInfo)) {
         bytes.resize(sizeof(TMouseProfileInfo));
         if (cut) *cut = true;
+    }
+    auto record = std::make_unique<TMouseProfileInfo>();
+    std::memcpy(record.get(), bytes.data(), sizeof(TMouseProfileInfo));
+    if (auto bad = FirstBadProfileField(*record)) {
+        if (damage) *damage = *bad;
+        return kProfileFileDamaged;
     }
     dm.LoadCurrentProfileInfoFromBytes(bytes);
     dm.SaveCurrentProfileInfoToRegistry();

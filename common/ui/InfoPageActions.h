@@ -18,10 +18,11 @@ void setUrlOpener(std::function<bool(const QUrl&)> opener);
 
 // Open manual (BSBTNOPENMANUALClick): the language's file under the program folder, else the
 // value itself. The help button (BtnHelpClick) passes allowBareValue = false. programFolder
-// defaults to the folder that holds config.ini. Returns false when nothing was opened.
+// defaults to the folder that holds config.ini. Returns false when nothing was opened; `failed`,
+// when given, is called later if the desktop's opener found no program for it.
 bool OpenManual(const HelpFileList& helpFiles, const QString& languageId, bool allowBareValue = true,
-                const std::filesystem::path& programFolder = {});
+                const std::filesystem::path& programFolder = {}, const std::function<void()>& failed = {});
 // Open support site / company site: an address given as text.
-bool OpenAddress(const QString& address);
+bool OpenAddress(const QString& address, const std::function<void()>& failed = {});
 
 }  // namespace orn::ui

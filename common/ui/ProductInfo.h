@@ -6,7 +6,8 @@ namespace orn {
 inline constexpr char kProductName[] = "ORN Quellrider TZ740";
 inline constexpr char kProductModel[] = "TZ740";
 inline constexpr char kProductClass[] = "Gaming Mouse";
-inline constexpr char kVersionText[] = "Version Number 1.0.0.0";
+// Followed by the project's version (ProgramVersion()), the one every program's --version prints.
+inline constexpr char kVersionPrefix[] = "Version Number ";
 inline constexpr char kSupportAddress[] = "https://support.orn.example/tz740";
 inline constexpr char kCompanyAddress[] = "https://www.orn.example/";
 inline constexpr char kSupportMail[] = "support@orn.example";

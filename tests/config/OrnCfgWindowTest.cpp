@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "common/storage/ConfigOptions.h"
 #include "common/storage/Paths.h"
+#include "common/storage/ProgramVersion.h"
 #include "common/ui/InfoPageActions.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TuiLanguage.h"
@@ -442,6 +444,40 @@ TEST_F(CfgWindowTest, AManualNoProgramCanOpenIsNamedByItsPath) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("No program to open the user manual is installed."));
     EXPECT_TRUE(shown[0].contains(QString::fromStdString((folder / "manual" / "opener-test.html").string())));
+}
+
+// xdg-open is there but finds no program (no browser): it exits with 3, and the page says where
+// the manual is, as when no opener is installed at all.
+TEST_F(CfgWindowTest, AManualTheDesktopsOpenerCannotShowIsNamedByItsPath) {
+    const auto folder = installationFile("config.ini").parent_path();
+    std::filesystem::create_directories(folder / "manual");
+    std::ofstream(folder / "manual" / "no-browser.html") << "<html></html>";
+    dm->FOtherConfig.HelpFile = {{"0409", "manual/no-browser.html"}};
+    const auto bin = home.root() / "fake-bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    open();
+    QStringList shown;
+    window->InfoPage->ShowMessage = [&](const QString&, const QString& text) { shown << text; };
+    window->InfoPage->BSBTNOPENMANUAL->click();
+    const bool told = test::runQtUntil([&] { return !shown.isEmpty(); });
+    ::setenv("PATH", path.c_str(), 1);
+    std::filesystem::remove(folder / "manual" / "no-browser.html");
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(shown[0].contains("No program to open the user manual is installed."));
+    EXPECT_TRUE(shown[0].contains(QString::fromStdString((folder / "manual" / "no-browser.html").string())));
+}
+
+// One version: the INFO page shows the one every program's --version prints.
+TEST_F(CfgWindowTest, InfoPageShowsTheProjectsVersionAndTheWholeSupportAddress) {
+    open();
+    window->ShowPage(3);
+    EXPECT_EQ(window->InfoPage->TextVersion->text(), QStringLiteral("Version Number ") + QString::fromUtf8(ProgramVersion()));
+    const QLabel* address = window->InfoPage->LabelSupportAddress;
+    EXPECT_LE(QFontMetrics(address->font()).horizontalAdvance(address->text()), address->width());
 }
 
 TEST_F(CfgWindowTest, EveryControlHasAnAccessibleNameAndTakesFocus) {

@@ -121,16 +121,23 @@ TEST_F(WindowKeepsEdits, ProfileSwitchShowsLinkedLevelsAsStored) {
     EXPECT_FALSE(dm->IsProfileChanged(1));
 }
 
-// "Load File" refuses a foreign or truncated file with its message and changes no byte.
+// "Load File" refuses a foreign, truncated or damaged file with its message and changes no byte.
 TEST_F(WindowKeepsEdits, RefusedProfileFilesChangeNothing) {
     open();
+    std::vector<char> zeroBody(sizeof(TMouseProfileInfo), 0), otherVersion(sizeof(TMouseProfileInfo), 0);
+    zeroBody[0] = 0x03;  // a valid header over a body of zeros
+    zeroBody[1] = 0x01;
+    otherVersion[0] = 0x04;
+    otherVersion[1] = 0x01;
     const struct {
         const char* name;
         std::vector<char> bytes;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"other.gpf", {0x04, 0x01, 0, 0, 1, 2, 3, 4}, kProfileVersionIncorrectText},
+        {"other.gpf", otherVersion, kProfileVersionIncorrectText},
         {"four.gpf", {0x03, 0x01, 0x00, 0x00}, kProfileFileTooShortText},
+        {"notes.txt", {'n', 'o', 't', 'e', 's', '\n'}, kNotAProfileFileText},
+        {"zero.gpf", zeroBody, std::string(kProfileFileDamagedText) + "\nbutton count is 0, outside 9..15"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +149,7 @@ TEST_F(WindowKeepsEdits, RefusedProfileFilesChangeNothing) {
         DialogAnswer a(ui::kDialogOK);
         window->BtnLoad->click();
         setProfileFileChooser({});
-        EXPECT_TRUE(a.texts.contains(QString::fromUtf8(c.message))) << a.texts.join("|").toStdString();
+        EXPECT_TRUE(a.texts.contains(QString::fromStdString(c.message))) << a.texts.join("|").toStdString();
         EXPECT_EQ(std::memcmp(before.get(), &dm->FCurrentProfileInfo, sizeof *before), 0);
         EXPECT_EQ(std::memcmp(&storedBefore->ConfigInfo, &storedElsewhere(0)->ConfigInfo, sizeof(TMOUSECONFIGINFO)), 0);
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "common/device/DebugOutput.h"
 #include "common/device/DeviceProtocol.h"
 
 namespace orn {
@@ -206,6 +207,8 @@ TEST_F(HidAccess, DeviceGoneRaisesNotConnectedOncePerReader) {
         std::this_thread::sleep_for(5ms);
     }
     ASSERT_GE(data.load(), 2);
+    ::unsetenv("ORN_DEBUG");
+    testing::internal::CaptureStderr();
     servers.clear();  // unplugged
     const auto end2 = std::chrono::steady_clock::now() + 5s;
     for (;;) {
@@ -216,7 +219,19 @@ TEST_F(HidAccess, DeviceGoneRaisesNotConnectedOncePerReader) {
         std::this_thread::sleep_for(5ms);
     }
     hid.reset();  // joins the readers
+    // The debugging line of a lost mouse stays in its category, which is off by default.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(gone, (std::vector<std::string>{"HID\\VID_1209&PID_0001&MI_00", "HID\\VID_1209&PID_0001&MI_00"}));
+}
+
+TEST(DebugOutput, OnlyNamedCategoriesAreEnabled) {
+    const struct {
+        const char* rules;
+        bool enabled;
+    } cases[] = {{nullptr, false}, {"", false},          {"orn.device", true}, {"orn.apply,orn.device", true},
+                 {"*", true},      {"orn.dev", false},   {"orn.device2", false}, {"orn.apply,", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DebugCategoryEnabled("orn.device", c.rules), c.enabled) << (c.rules ? c.rules : "(unset)");
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ TEST_F(OrnctlHome, MacrosListCreatesTheDatabaseOnceAndExportWritesOneRecord) {
     const CliRun first = ornctl("macros list");
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_NE(first.out.find("Set \"DefaultMacroSet\" (current): 2 macros"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("0  \"Macro1\": 0 actions, no loop"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("1  \"Macro2\": 0 actions, no loop"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("  1  \"Macro1\": 0 actions, no loop"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("  2  \"Macro2\": 0 actions, no loop"), std::string::npos) << first.out;
     const auto bytes = fileBytes(db);
     ASSERT_EQ(bytes.size(), 584644u);
     EXPECT_EQ(le16(bytes, 0), 1);
@@ -75,8 +75,16 @@ TEST_F(OrnctlHome, MacrosListCreatesTheDatabaseOnceAndExportWritesOneRecord) {
               std::vector<std::uint8_t>(bytes.begin() + 68, bytes.begin() + 68 + 896));
     EXPECT_EQ(utf16At(rec, 782, 51), u"Macro1");
 
-    const CliRun missing = ornctl("macros export DefaultMacroSet Macro9 '" + out.string() + "'");
-    EXPECT_EQ(missing.code, 1);
-    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+    // The number that "macros list" prints names the same macro.
+    const std::filesystem::path second2 = home.path() / "m2.macro";
+    const CliRun byNumber = ornctl("macros export DefaultMacroSet 2 '" + second2.string() + "'");
+    ASSERT_EQ(byNumber.code, 0) << byNumber.err;
+    EXPECT_EQ(utf16At(fileBytes(second2), 782, 51), u"Macro2");
+
+    for (const char* absent : {"Macro9", "3", "0"}) {
+        const CliRun missing = ornctl(std::string("macros export DefaultMacroSet ") + absent + " '" + out.string() + "'");
+        EXPECT_EQ(missing.code, 1) << absent;
+        EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+    }
     EXPECT_EQ(ornctl("macros export DefaultMacroSet").code, 2);
 }

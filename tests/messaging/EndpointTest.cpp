@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstring>
 
 namespace orn {
@@ -30,6 +32,17 @@ protected:
             pollfd p{e.fd(), POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0) return;
             e.dispatch();
+        }
+    }
+
+    // Serves `e` as a program's loop does until `done` holds (for what the endpoint's own timer
+    // brings); fails after 20 s.
+    static void serveUntil(LocalEndpoint& e, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "not done in 20 s";
+            pollfd p{e.fd(), POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) e.dispatch();
         }
     }
 
@@ -212,14 +225,45 @@ TEST_F(Endpoint, MalformedOrOversizedFramesAreDroppedWithAWarning) {
         pump(mon);
     }
     EXPECT_EQ(calls, 0);
-    const auto lines = warnings.take();
-    ASSERT_EQ(lines.size(), bad.size());
-    EXPECT_EQ(lines[3], "dropped a malformed message of 60000 bytes");
+    // One line at the start of the burst, the count once it has been quiet.
+    EXPECT_EQ(warnings.take(), std::vector<std::string>{"dropped a malformed message of 3 bytes"});
+    serveUntil(mon, [&] { return !warnings.lines.empty(); });
+    EXPECT_EQ(warnings.take(), std::vector<std::string>{"malformed messages dropped: 4 more in the same burst"});
 
     RawPeer peer(mon.address().socket);  // the receiver is unharmed
     ASSERT_TRUE(peer.write(good));
     pump(mon);
     EXPECT_EQ(calls, 1);
+}
+
+// Peers that connect and send nothing cannot keep others out: the oldest makes room for a new
+// peer at once, and every idle one is closed after a short time.
+TEST_F(Endpoint, IdleConnectionsNeitherBlockNewMessagesNorStay) {
+    int calls = 0;
+    LocalEndpoint mon(options("TOrnMonMain", ""), [&](const WindowMessage&) -> std::int64_t { return ++calls; });
+    std::vector<UniqueFd> idle;
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(connectSeqPacket(mon.address().socket));
+        ASSERT_TRUE(idle.back());
+    }
+    pump(mon);
+    auto frame = encodeFrame({FrameKind::Post, kMsgDeviceInput, 1, 1});
+    for (int press = 0; press < 3; ++press) {
+        RawPeer peer(mon.address().socket);
+        ASSERT_TRUE(peer.write(std::vector<std::uint8_t>(frame.begin(), frame.end())));
+        pump(mon);
+    }
+    EXPECT_EQ(calls, 3);
+    // The rest are closed by the endpoint: each idle peer sees its end of the connection go.
+    serveUntil(mon, [&] {
+        return std::all_of(idle.begin(), idle.end(), [](const UniqueFd& fd) {
+            pollfd p{fd.get(), POLLIN, 0};
+            return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+        });
+    });
+    const auto lines = warnings.take();
+    EXPECT_GE(lines.size(), 1u);
+    EXPECT_LE(lines.size(), 4u);  // once per burst of each kind, not once per connection
 }
 
 TEST_F(Endpoint, StaleEndpointOfACrashedProgramIsNotFoundAndIsReplaced) {

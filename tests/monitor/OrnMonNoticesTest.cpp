@@ -18,6 +18,7 @@
 #include "common/storage/MonitorSettings.h"
 #include "common/storage/Paths.h"
 #include "common/ui/messaging/WindowMessages.h"
+#include "PrivateBus.h"
 
 namespace orn {
 namespace {
@@ -31,11 +32,9 @@ protected:
     void SetUp() override {
         test::MonitorProcessTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::string bus = (home.root() / "bus").string();
-        dbus = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + bus});
-        ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(bus); }));
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
+        dbus = std::make_unique<test::PrivateBus>(home.root() / "dbus");
+        ASSERT_TRUE(test::eventually([&] { return dbus->ready(); }));
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", dbus->address().c_str(), 1);
         log = home.root() / "notices.jsonl";
     }
 
@@ -68,7 +67,7 @@ protected:
         ASSERT_TRUE(sendMessage(*mon, {message, wParam, lParam}, 10000));
     }
 
-    std::unique_ptr<test::ChildProcess> dbus;
+    std::unique_ptr<test::PrivateBus> dbus;
     std::unique_ptr<test::ChildProcess> server;
     std::filesystem::path log;
 };

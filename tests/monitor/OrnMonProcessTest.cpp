@@ -6,12 +6,15 @@
 #include "../messaging/EndpointFixture.h"
 
 #include <atomic>
+#include <fstream>
+#include <thread>
 
 #include "common/device/EmuWire.h"
 #include "common/storage/ConfigOptions.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/Paths.h"
 #include "common/storage/ProfileIdValue.h"
+#include "common/ui/messaging/UnixSocket.h"
 #include "common/ui/messaging/WindowMessages.h"
 
 namespace orn {
@@ -91,6 +94,59 @@ TEST_F(OrnMonProcess, MuteButtonAndProfileButtonOfTheEmulatedMouse) {
     monitor.terminate();
     EXPECT_EQ(monitor.waitExit(10s), 0);
     EXPECT_FALSE(findWindow(kMonitorClass, ""));
+}
+
+// Any program of the user may hold the monitor's endpoint with idle connections and flood it with
+// posts: every mute press of the mouse still toggles the microphone, and the flood is logged once
+// per burst, not per message.
+TEST_F(OrnMonProcess, MutePressesGetThroughIdleConnectionsAndAFloodOfPosts) {
+    {
+        TDM dm;
+        dm.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
+        dm.SaveCurrentProfileInfoToRegistry();
+        dm.SaveCurrentProfileInfoToFile();
+    }
+    test::ChildProcess mouse({bin("ornmouse-emu"), "run"});
+    ASSERT_TRUE(test::eventually(test::emulatedMouseServing));
+    const auto log = home.root() / "OrnMon.stderr";
+    test::ChildProcess monitor({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", bin("OrnMon"), log.string()});
+    std::optional<WindowAddress> mon;
+    ASSERT_TRUE(test::eventually([&] { return (mon = findWindow(kMonitorClass, kMonitorCaption)).has_value(); }));
+    // Reading starts a while after start: a press is repeated until the first one counts.
+    ASSERT_TRUE(test::eventually([&] {
+        emu("press", 3);
+        return test::eventually([&] { return daemon->sourceMuted("testmic"); }, 1s);
+    }));
+
+    std::vector<UniqueFd> idle;
+    for (int i = 0; i < 64; ++i) idle.push_back(connectSeqPacket(mon->socket));
+    std::atomic<bool> stop{false};
+    std::atomic<long> posted{0};
+    std::thread flood([&] {
+        while (!stop) {
+            if (postMessage(*mon, {0x7F00, 0, 0})) ++posted;  // a message the monitor does not know
+        }
+    });
+    bool muted = true;
+    int lost = 0;
+    for (int press = 0; press < 10; ++press) {
+        ASSERT_EQ(emu("press", 3), 0);
+        muted = !muted;
+        if (!test::eventually([&] { return daemon->sourceMuted("testmic") == muted; }, 10s)) {
+            ++lost;
+            muted = daemon->sourceMuted("testmic");
+        }
+    }
+    stop = true;
+    flood.join();
+    EXPECT_EQ(lost, 0);
+    EXPECT_GT(posted.load(), 0);
+    monitor.terminate();
+    EXPECT_EQ(monitor.waitExit(10s), 0);
+    std::ifstream in(log);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_LT(lines, 50) << "the monitor's stderr has " << lines << " lines";
 }
 
 TEST_F(OrnMonProcess, ASecondMonitorEndsAtOnce) {

@@ -1,8 +1,8 @@
 """Stand-ins for two desktop services on the test's private session bus, each written from its
 published interface: the notification server (org.freedesktop.Notifications) and the
 StatusNotifier watcher of a tray (org.kde.StatusNotifierWatcher, with a host registered).
-Every call is appended to LOG as one line: "Notify <summary>|<body>", "RegisterStatusNotifierItem
-<service>".
+Every call is appended to LOG as one line: "Notify <summary>|<body>" (then "NotifyFrom <app name>"),
+"CloseNotification <id>", "RegisterStatusNotifierItem <service>".
 Usage: fake_session_services.py notifications|watcher LOG"""
 
 import sys
@@ -17,6 +17,7 @@ NOTIFICATIONS = """<node><interface name="org.freedesktop.Notifications">
   <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
   <arg type="as" direction="in"/><arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
   <arg type="u" direction="out"/></method>
+ <method name="CloseNotification"><arg type="u" direction="in"/></method>
  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
  <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
   <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
@@ -46,7 +47,11 @@ def on_call(conn, sender, path, iface, method, params, invocation):
     args = params.unpack()
     if method == "Notify":
         log("Notify %s|%s" % (args[3], args[4]))
+        log("NotifyFrom %s" % args[0])
         invocation.return_value(GLib.Variant("(u)", (1,)))
+    elif method == "CloseNotification":
+        log("CloseNotification %d" % args[0])
+        invocation.return_value(None)
     elif method == "GetCapabilities":
         invocation.return_value(GLib.Variant("(as)", (["body"],)))
     elif method == "GetServerInformation":

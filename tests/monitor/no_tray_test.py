@@ -77,6 +77,9 @@ class NoTray(unittest.TestCase):
         self.assertTrue(mon.running())
         self.assertEqual(bus_pid(registered[0].split()[1]), mon.proc.pid)
         self.assertIn("[ok]      tray", d.ornctl("doctor", check=False))
+        # The note is withdrawn once the icon shows, and came under the name of the other notices.
+        d.wait_until(lambda: "CloseNotification 1" in lines(notifications.calls), 10, what="the note withdrawn")
+        self.assertIn("NotifyFrom ORN Quellrider TZ740 Gaming Mouse Monitor", lines(notifications.calls))
         time.sleep(0.5)  # a repeated notice would arrive within this
         self.assertEqual(len([l for l in lines(notifications.calls) if l.startswith("Notify ")]), 1)
 

@@ -145,6 +145,12 @@ TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignOrShortFile
     std::vector<std::uint8_t> cut = readWholeFile(file("p2.gpf"));
     cut[10] = 0xEE;
     cut.resize(cut.size() - 1);  // the right version, one byte short of a profile
+    std::vector<std::uint8_t> zeroBody(120928, 0);
+    zeroBody[0] = 0x03;  // a valid header over a body of zeros
+    zeroBody[1] = 0x01;
+    std::vector<std::uint8_t> badRate = readWholeFile(file("p2.gpf"));
+    badRate[872 + 74572] = 0;  // ReportRate at 74572 of ConfigInfo, which starts at 872
+    badRate[872 + 74573] = 0;
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -153,6 +159,9 @@ TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignOrShortFile
         {"other.gpf", other, "Gaming Mouse Profile Version Incorrect!"},
         {"four.gpf", {0x03, 0x01, 0x00, 0x00}, "shorter than a profile"},
         {"cut.gpf", cut, "shorter than a profile"},
+        {"notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'}, "This file is not a profile file."},
+        {"zero.gpf", zeroBody, "damaged, so it was not loaded: button count is 0, outside 9..15"},
+        {"rate.gpf", badRate, "damaged, so it was not loaded: report rate is 0 Hz, not 125, 250, 500 or 1000"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
@@ -167,6 +176,24 @@ TEST_F(OrnctlTest, ImportIntoAnotherSlotReproducesTheBytesAndAForeignOrShortFile
         EXPECT_EQ(readWholeFile(file("reg4b")), readWholeFile(file("p2.gpf")));
         EXPECT_EQ(run({"reg", "list"}).out, listBefore.out);
     }
+}
+
+// A damaged stored profile is shown as the window shows it (the factory profile in its place),
+// with a warning naming the field, and its stored bytes stay.
+TEST_F(OrnctlTest, ADamagedStoredProfileIsNamedAndLeftAsStored) {
+    ASSERT_EQ(run({"export", "2", file("p2.gpf")}).code, 0);
+    std::vector<std::uint8_t> zeroBody(120928, 0);
+    zeroBody[0] = 0x03;
+    zeroBody[1] = 0x01;
+    RegistryStore(db()).writeBinary("software\\OrnTZ740gmmouse", "Profile2.gpf", zeroBody);
+    const RunResult show = run({"show", "2"});
+    ASSERT_EQ(show.code, 0) << show.err;
+    EXPECT_NE(show.err.find("Profile2: the stored profile is damaged (button count is 0, outside 9..15)"),
+              std::string::npos)
+        << show.err;
+    EXPECT_NE(show.out.find("Report rate: 500 Hz"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("Close Window"), std::string::npos) << show.out;  // Profile2's factory buttons
+    EXPECT_EQ(RegistryStore(db()).readBinary("software\\OrnTZ740gmmouse", "Profile2.gpf"), zeroBody);
 }
 
 TEST_F(OrnctlTest, SwitchRecordsTheCurrentProfileAndProfileId) {
@@ -260,6 +287,49 @@ TEST_F(OrnctlTest, HelpOnEveryCommand) {
     EXPECT_NE(overview.out.find("\n  apply [--all] [--no-verify] [--json] [--trace]  Save everything"), std::string::npos)
         << overview.out;
     EXPECT_FALSE(fs::exists(db()));  // help alone touches no stored data
+}
+
+// Options go before or after the command; a word that only starts commands ("auto") has help.
+TEST_F(OrnctlTest, OptionsBeforeTheCommandAndHelpOfACommandGroup) {
+    const RunResult after = run({"show", "3", "--json"});
+    const RunResult before = run({"--json", "show", "3"});
+    ASSERT_EQ(before.code, 0) << before.err;
+    EXPECT_EQ(before.out, after.out);
+    EXPECT_EQ(run({"--help", "show"}).out, run({"show", "--help"}).out);
+    EXPECT_TRUE(run({"--version"}).out.starts_with("ornctl "));
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"auto", "--help"}, {"--help", "auto"}}) {
+        const RunResult help = run(args);
+        EXPECT_EQ(help.code, 0) << help.err;
+        EXPECT_NE(help.out.find("usage: ornctl auto list"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("unknown"), std::string::npos) << help.out;
+    }
+    const RunResult bare = run({"auto"});
+    EXPECT_EQ(bare.code, 2);
+    EXPECT_NE(bare.err.find("\"auto list\""), std::string::npos) << bare.err;
+    expectOneErrorLine(bare);
+}
+
+// The completion script completes what "ornctl --help" lists, also after options and for a
+// command's choice of words.
+TEST_F(OrnctlTest, ShellCompletion) {
+    const fs::path script = fs::path(ORN_SOURCE_DIR) / "data/linux/bash-completion/ornctl";
+    const auto complete = [&](const std::string& line) {
+        const fs::path out = outputs / "completion";
+        const std::string cmd = "bash -c 'source \"" + script.string() + "\"; COMP_WORDS=(" + line +
+                                "); COMP_CWORD=$((${#COMP_WORDS[@]}-1)); _ornctl; echo \"${COMPREPLY[*]}\"' > \"" +
+                                out.string() + "\" 2>/dev/null";
+        const std::string withPath = "PATH=\"" + fs::path(ORNCTL_PATH).parent_path().string() + ":$PATH\" HOME=\"" +
+                                     home.string() + "\" " + cmd;
+        EXPECT_EQ(std::system(withPath.c_str()), 0) << line;
+        std::string text = slurp(out);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    };
+    EXPECT_EQ(complete("ornctl notices \"\""), "on off");
+    EXPECT_EQ(complete("ornctl --json sh"), "show");
+    EXPECT_EQ(complete("ornctl show \"\""), "1 2 3 4 5");
+    EXPECT_NE(complete("ornctl auto \"\"").find("list"), std::string::npos);
 }
 
 TEST_F(OrnctlTest, OtherFailuresExitWithOneAndACorruptStoreIsLeftAlone) {

@@ -81,30 +81,58 @@ TEST_F(DMTest, SystemLanguageChoosesTheStoredInterfaceLanguage) {
     EXPECT_EQ(dm.FAllProfileSettingInfo.CurrentLanguage, 2);
 }
 
-TEST_F(DMTest, ShortStoredProfileFillsOnlyTheStartOfTheWorkingCopy) {
-    store().writeBinary(kKey, "Profile1.gpf", std::vector<std::uint8_t>(1000, 0xAB));
-    auto dm = start();
-    EXPECT_EQ(dm->ProfileComponent(0)->MemoryStream().size(), 1000u);
-    const auto b = bytesOf(dm->FCurrentProfileInfo);
-    EXPECT_EQ(b[999], 0xAB);
-    EXPECT_EQ(b[1000], 0);
-    EXPECT_EQ(b[120927], 0);
+// A stored profile that is short, foreign or out of range is not used: every program shows the
+// slot's factory profile in its place, says which field is wrong, and the stored bytes stay.
+TEST_F(DMTest, ADamagedStoredProfileIsRefusedNamedAndKeptAsStored) {
+    std::vector<std::uint8_t> zeroBody(120928, 0);
+    zeroBody[0] = 0x03;
+    zeroBody[1] = 0x01;
+    const struct {
+        const char* value;
+        std::vector<std::uint8_t> bytes;
+        const char* warning;
+    } cases[] = {
+        {"Profile1.gpf", std::vector<std::uint8_t>(1000, 0xAB),
+         "Profile1: the stored profile is damaged (format version is -1414812757, not 259); "
+         "the factory profile is shown in its place"},
+        {"Profile2.gpf", zeroBody,
+         "Profile2: the stored profile is damaged (button count is 0, outside 9..15); "
+         "the factory profile is shown in its place"},
+    };
+    for (const auto& c : cases) store().writeBinary(kKey, c.value, c.bytes);
+    std::vector<std::string> warnings;
+    TDMOptions o = home.options(kNow);
+    o.warn = [&](const std::string& w) { warnings.push_back(w); };
+    TDM dm(o);
+    EXPECT_EQ(warnings, (std::vector<std::string>{cases[0].warning, cases[1].warning}));
+    for (int slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        auto p = slotRecord(dm, slot);
+        test::ExpectFactoryProfile(*p, slot, kNow);
+        EXPECT_TRUE(dm.SlotDamage(slot).has_value());
+        EXPECT_EQ(store().readBinary(kKey, cases[slot].value), cases[slot].bytes);
+    }
+    EXPECT_FALSE(dm.SlotDamage(2).has_value());
 }
 
 TEST_F(DMTest, LongStoredProfileIsCutToTheRecord) {
-    std::vector<std::uint8_t> big(130000, 0x42);
+    std::vector<std::uint8_t> big = start()->ProfileComponent(1)->MemoryStream();
+    big.resize(130000, 0x42);
     store().writeBinary(kKey, "Profile2.gpf", big);
     auto dm = start();
     ASSERT_TRUE(dm->SwitchToProfile(1));
-    EXPECT_EQ(bytesOf(dm->FCurrentProfileInfo), std::vector<std::uint8_t>(120928, 0x42));
+    EXPECT_EQ(bytesOf(dm->FCurrentProfileInfo), std::vector<std::uint8_t>(big.begin(), big.begin() + 120928));
     // Writing back keeps the extra stored bytes beyond the record.
     dm->SaveCurrentProfileInfoToRegistry();
     EXPECT_EQ(store().readBinary(kKey, "Profile2.gpf"), big);
 }
 
 TEST_F(DMTest, LoadedBytesRoundTripUnchangedIncludingUnusedAreas) {
-    std::vector<std::uint8_t> b(120928);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    // A sound profile with every opaque area filled: FunctionList, ApplicationList, the paths.
+    std::vector<std::uint8_t> b = start()->ProfileComponent(2)->MemoryStream();
+    for (const auto& [from, size] : {std::pair{72, 800}, std::pair{872 + 74726, 10260}, std::pair{872 + 85000, 2052},
+                                     std::pair{87932, 1600}})
+        for (int i = from; i < from + size; ++i) b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 13 + 1);
     store().writeBinary(kKey, "Profile3.gpf", b);
     auto dm = start();
     ASSERT_TRUE(dm->SwitchToProfile(2));
@@ -201,10 +229,8 @@ TEST_F(DMTest, FileStoredSlotIsCreatedWhenMissingAndLoadedWhenPresent) {
         std::memcpy(&p, bytes.data(), sizeof p);
         test::ExpectFactoryProfile(p, 1, 1234.0);
     }
-    std::vector<std::uint8_t> custom(120928, 0);
-    custom[0] = 3;
-    custom[1] = 1;
-    custom[500] = 0x99;
+    std::vector<std::uint8_t> custom = start()->ProfileComponent(3)->MemoryStream();
+    custom[500] = 0x99;  // inside FunctionList, which nothing interprets
     TempHome::writeBytes(files / "mine.gpf", custom);
     auto dm = start();
     EXPECT_EQ(dm->ProfileComponent(1)->MemoryStream(), custom);

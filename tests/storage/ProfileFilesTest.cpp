@@ -23,9 +23,12 @@ protected:
     TempHome home;
     std::unique_ptr<TDM> dm = std::make_unique<TDM>(home.options());
 
+    // Another slot's sound profile (Profile3's buttons differ from Profile1's), cut or padded with a
+    // pattern to `size`, with the version bytes given.
     std::vector<std::uint8_t> fileWithVersion(std::uint8_t b0, std::uint8_t b1, std::size_t size = 120928) {
-        std::vector<std::uint8_t> f(size, 0);
-        for (std::size_t i = 4; i < size; ++i) f[i] = static_cast<std::uint8_t>(i % 251);
+        std::vector<std::uint8_t> f = dm->ProfileComponent(2)->MemoryStream();
+        f.resize(size, 0);
+        for (std::size_t i = 120928; i < size; ++i) f[i] = static_cast<std::uint8_t>(i % 251);
         if (size > 0) f[0] = b0;
         if (size > 1) f[1] = b1;
         return f;
@@ -62,11 +65,30 @@ TEST_F(ProfileFilesTest, AcceptedFileReplacesTheCurrentSlotAndIsSaved) {
 TEST_F(ProfileFilesTest, RefusedFilesChangeNothing) {
     const auto before = dm->ProfileComponent(0)->MemoryStream();
     const auto file = home.docs() / "bad.gpf";
-    for (const auto& content : {fileWithVersion(0x04, 0x01), std::vector<std::uint8_t>{}}) {
-        TempHome::writeBytes(file, content);
-        EXPECT_EQ(LoadProfileFileFromPath(*dm, file), kProfileFileVersionIncorrect);
+    auto zeroBody = std::vector<std::uint8_t>(120928, 0);
+    zeroBody[0] = 0x03;
+    zeroBody[1] = 0x01;
+    auto badRate = fileWithVersion(0x03, 0x01);
+    badRate[872 + 74572] = 0xD0;  // ReportRate 2000 (0x07D0)
+    badRate[872 + 74573] = 0x07;
+    const struct {
+        std::vector<std::uint8_t> content;
+        int result;
+        const char* damage;
+    } cases[] = {
+        {fileWithVersion(0x04, 0x01), kProfileFileVersionIncorrect, ""},
+        {{}, kProfileFileNotAProfile, ""},
+        {std::vector<std::uint8_t>{'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'}, kProfileFileNotAProfile, ""},
+        {zeroBody, kProfileFileDamaged, "button count is 0, outside 9..15"},
+        {badRate, kProfileFileDamaged, "report rate is 2000 Hz, not 125, 250, 500 or 1000"},
+    };
+    for (const auto& c : cases) {
+        TempHome::writeBytes(file, c.content);
+        std::string damage;
+        EXPECT_EQ(LoadProfileFileFromPath(*dm, file, nullptr, &damage), c.result) << c.damage;
+        EXPECT_EQ(damage, c.damage);
     }
-    EXPECT_EQ(LoadProfileFileFromPath(*dm, home.docs() / "missing.gpf"), kProfileFileVersionIncorrect);
+    EXPECT_EQ(LoadProfileFileFromPath(*dm, home.docs() / "missing.gpf"), kProfileFileNotAProfile);
     EXPECT_EQ(dm->ProfileComponent(0)->MemoryStream(), before);
     EXPECT_EQ(bytesOf(dm->FCurrentProfileInfo), before);
     EXPECT_FALSE(dm->IsProfileChanged(0));

@@ -24,6 +24,17 @@ std::string loopText(const TMACROKEYINFO& m) {
     return s.empty() ? "no loop" : s;
 }
 
+// A macro by its name, else by the number "macros list" prints (1 = the first); -1 when none. A
+// name wins over a number, so a macro named "2" is still found by its name.
+int macroOfSet(const TuiMacroListOfMacroSet& set, const std::string& given) {
+    const std::u16string name = utf8ToUtf16(given);
+    for (int m = 0; m < set.MacroArrayCount; ++m)
+        if (wideText(set.MacroArrays[m].szMacroName) == name) return m;
+    if (given.empty() || given.size() > 3 || given.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const int number = std::stoi(given);
+    return number >= 1 && number <= set.MacroArrayCount ? number - 1 : -1;
+}
+
 // Opens the database exactly as the configuration program's window does at start.
 void openDatabase(Context& ctx, TuiMacroSetClass& db) {
     if (!OpenMacroDatabase(db, ctx.dm())) {
@@ -42,6 +53,7 @@ Json listJson(const TuiMacroSetClass& db) {
         for (int m = 0; m < set.MacroArrayCount; ++m) {
             const TMACROKEYINFO& rec = set.MacroArrays[m];
             macros.push_back({{"index", m},
+                              {"number", m + 1},
                               {"name", wideToUtf8(rec.szMacroName)},
                               {"actions", rec.MacroListCount},
                               {"loop_count", rec.nLoopCount},
@@ -73,7 +85,7 @@ int list(Context& ctx, const std::vector<std::string>& given) {
                 << (set.MacroArrayCount == 1 ? " macro" : " macros") << "\n";
         for (int m = 0; m < set.MacroArrayCount; ++m) {
             const TMACROKEYINFO& rec = set.MacroArrays[m];
-            ctx.out << "  " << m << "  \"" << wideToUtf8(rec.szMacroName) << "\": " << rec.MacroListCount
+            ctx.out << "  " << m + 1 << "  \"" << wideToUtf8(rec.szMacroName) << "\": " << rec.MacroListCount
                     << (rec.MacroListCount == 1 ? " action, " : " actions, ") << loopText(rec);
             if (rec.HaveErrors != 0) ctx.out << ", " << rec.ErrorCount << " errors";
             ctx.out << "\n";
@@ -89,15 +101,12 @@ int exportMacro(Context& ctx, const std::vector<std::string>& args) {
     const int s = db.IndexOfMacroSetName(utf8ToUtf16(args[0]));
     if (s < 0) throw ExitError(kExitFailure, "no macro set \"" + args[0] + "\" in " + db.MacroSetDBFile().string());
     const TuiMacroListOfMacroSet& set = db.MacroSetList()[s];
-    const std::u16string name = utf8ToUtf16(args[1]);
-    for (int m = 0; m < set.MacroArrayCount; ++m) {
-        const TMACROKEYINFO& rec = set.MacroArrays[m];
-        if (wideText(rec.szMacroName) != name) continue;
-        writeFileAtomically(args[2], std::span(reinterpret_cast<const std::uint8_t*>(&rec), sizeof rec));
-        ctx.out << "Wrote " << sizeof rec << " bytes to " << args[2] << "\n";
-        return kExitOk;
-    }
-    throw ExitError(kExitFailure, "no macro \"" + args[1] + "\" in macro set \"" + args[0] + "\"");
+    const int m = macroOfSet(set, args[1]);
+    if (m < 0) throw ExitError(kExitFailure, "no macro \"" + args[1] + "\" in macro set \"" + args[0] + "\"");
+    const TMACROKEYINFO& rec = set.MacroArrays[m];
+    writeFileAtomically(args[2], std::span(reinterpret_cast<const std::uint8_t*>(&rec), sizeof rec));
+    ctx.out << "Wrote " << sizeof rec << " bytes to " << args[2] << "\n";
+    return kExitOk;
 }
 
 const RegisterCommands kMacroCommands{
@@ -107,7 +116,9 @@ const RegisterCommands kMacroCommands{
      "  --json  one JSON object (see ornctl(1))",
      list, true, true},
     {{"macros", "export"}, "SET MACRO FILE", "Write one macro's 896-byte record into FILE (a .macro file)",
-     "SET is matched without regard to the case of A-Z, MACRO exactly.", exportMacro, true, true},
+     "SET is matched without regard to the case of A-Z. MACRO is the macro's name, matched exactly,\n"
+     "or its number as \"macros list\" prints it (1 = the first macro of the set).",
+     exportMacro, true, true},
 };
 
 }  // namespace

@@ -106,11 +106,16 @@ int importFile(Context& ctx, const std::vector<std::string>& args) {
     checkRegularFileForReading(file);  // names the real reason: missing, a FIFO, a folder, a device, not permitted
     TDM& dm = ctx.dm();
     bool cut = false;
-    const int result = LoadProfileFileFromPath(dm, file, &cut);
+    std::string damage;
+    const int result = LoadProfileFileFromPath(dm, file, &cut, &damage);
     if (result == kProfileFileVersionIncorrect)
         throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileVersionIncorrectText);
     if (result == kProfileFileTooShort)
         throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileFileTooShortText);
+    if (result == kProfileFileNotAProfile)
+        throw ExitError(kExitProfileVersion, args[0] + ": " + kNotAProfileFileText);
+    if (result == kProfileFileDamaged)
+        throw ExitError(kExitProfileVersion, args[0] + ": " + kProfileFileDamagedText + " " + damage);
     NotifyRunningPrograms(dm.FProfileIndex);
     ctx.out << "Loaded " << args[0] << " into " << slotName(dm.FProfileIndex) << "\n";
     if (cut)

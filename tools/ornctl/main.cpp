@@ -14,7 +14,8 @@ using namespace orn::ornctl;
 
 void printOverview(std::ostream& o) {
     o << "usage: ornctl COMMAND [ARGS]\n"
-         "Profiles are numbered 1 to 5. Every command accepts --help; --version prints the version.\n\n"
+         "Profiles are numbered 1 to 5. Every command accepts --help; --version prints the version.\n"
+         "Options may stand before or after the command (ornctl --json show = ornctl show --json).\n\n"
          "Commands:\n";
     for (const Command* c : CommandTable::all()) {
         std::string head = commandName(*c) + (c->arguments.empty() ? "" : " " + c->arguments);
@@ -37,6 +38,14 @@ bool wantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+// The commands whose first word is `word` when that word alone is no command ("auto").
+std::vector<const Command*> commandsOfGroup(const std::string& word) {
+    std::vector<const Command*> group;
+    for (const Command* c : CommandTable::all())
+        if (c->words.size() > 1 && c->words[0] == word) group.push_back(c);
+    return group;
+}
+
 // Keeps stderr to one line whatever the message holds.
 std::string oneLine(std::string s) {
     for (char& ch : s)
@@ -47,35 +56,53 @@ std::string oneLine(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        std::cerr << "ornctl: no command given (try 'ornctl --help')\n";
-        return kExitUsage;
+    std::vector<std::string> words(argv + 1, argv + argc);
+    // Options before the command belong to it: "ornctl --json show" is "ornctl show --json".
+    std::vector<std::string> leading;
+    while (!words.empty() && words[0].size() > 1 && words[0][0] == '-') {
+        leading.push_back(words.front());
+        words.erase(words.begin());
     }
-    if (args[0] == "--version") {
+    bool help = std::erase(leading, std::string("--help")) + std::erase(leading, std::string("-h")) > 0;
+    if (std::erase(leading, std::string("--version")) > 0) {
         std::cout << orn::VersionLine("ornctl");
         return kExitOk;
     }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        if (args.size() > 1) {
-            std::size_t used = 0;
-            std::vector<std::string> rest(args.begin() + 1, args.end());
-            if (const Command* c = CommandTable::find(rest, used)) {
-                printCommandHelp(std::cout, *c);
-                return kExitOk;
-            }
-        }
-        printOverview(std::cout);
-        return kExitOk;
+    if (!words.empty() && words[0] == "help") {
+        help = true;
+        words.erase(words.begin());
     }
-    std::size_t used = 0;
-    const Command* c = CommandTable::find(args, used);
-    if (c == nullptr) {
-        std::cerr << "ornctl: unknown command \"" << args[0] << "\" (try 'ornctl --help')\n";
+    if (words.empty()) {
+        if (help) {
+            printOverview(std::cout);
+            return kExitOk;
+        }
+        std::cerr << "ornctl: no command given (try 'ornctl --help')\n";
         return kExitUsage;
     }
-    const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(used), args.end());
-    if (wantsHelp(rest)) {
+    std::size_t used = 0;
+    const Command* c = CommandTable::find(words, used);
+    if (c == nullptr) {
+        const auto group = commandsOfGroup(words[0]);
+        if (group.empty()) {
+            std::cerr << "ornctl: unknown command \"" << words[0] << "\" (try 'ornctl --help')\n";
+            return kExitUsage;
+        }
+        if (help || wantsHelp(words)) {
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                if (i > 0) std::cout << "\n";
+                printCommandHelp(std::cout, *group[i]);
+            }
+            return kExitOk;
+        }
+        std::cerr << "ornctl: \"" << words[0] << "\" needs one of:";
+        for (const Command* g : group) std::cerr << " \"" << commandName(*g) << "\"";
+        std::cerr << " (try 'ornctl " << words[0] << " --help')\n";
+        return kExitUsage;
+    }
+    std::vector<std::string> rest(words.begin() + static_cast<std::ptrdiff_t>(used), words.end());
+    rest.insert(rest.end(), leading.begin(), leading.end());
+    if (help || wantsHelp(rest)) {
         printCommandHelp(std::cout, *c);
         return kExitOk;
     }

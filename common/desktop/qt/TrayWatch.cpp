@@ -1,5 +1,7 @@
 #include "common/desktop/qt/TrayWatch.h"
 
+#include <QGuiApplication>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -44,16 +46,42 @@ void TrayWatch::askWhetherHostRegistered() {
     });
 }
 
-void AnnounceNoTray(const QString& summary, const QString& body) {
+void TrayWatch::announceNoTray(const QString& summary, const QString& body) {
     std::fprintf(stderr, "OrnMon: %s\n", body.toUtf8().constData());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage notify = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    notify << QStringLiteral("OrnMon") << 0u << QStringLiteral("orn-mouse") << summary << body << QStringList()
-           << QVariantMap() << -1;
-    bus.asyncCall(notify);  // no server: the error reply is dropped
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("orn-monitor"));
+    // The same application name as the monitor's other notices, so the desktop groups them.
+    notify << QGuiApplication::applicationDisplayName() << 0u << QStringLiteral("orn-mouse") << summary << body
+           << QStringList() << hints << -1;
+    auto* call = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint> reply = *w;
+        if (!reply.isError()) noticeId_ = reply.value();  // no server: nothing to take back
+    });
+}
+
+void TrayWatch::withdrawNoTray(std::function<void()> then) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (noticeId_ == 0 || !bus.isConnected()) {
+        if (then) then();
+        return;
+    }
+    QDBusMessage close = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("CloseNotification"));
+    close << noticeId_;
+    noticeId_ = 0;
+    auto* call = new QDBusPendingCallWatcher(bus.asyncCall(close), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [then](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (then) then();
+    });
 }
 
 }  // namespace orn

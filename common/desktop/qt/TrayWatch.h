@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
 
 class QDBusServiceWatcher;
 
@@ -13,6 +16,13 @@ class TrayWatch : public QObject {
 public:
     explicit TrayWatch(QObject* parent = nullptr);
 
+    // Says once, on stderr and as a desktop notification under the application's display name
+    // (when a notification server answers), that the monitor runs without a tray icon and how to
+    // reach it. Does not wait for the server.
+    void announceNoTray(const QString& summary, const QString& body);
+    // Takes that notification back, then calls `then` (at once when there is none to take back).
+    void withdrawNoTray(std::function<void()> then);
+
 signals:
     // A host is registered now: the watcher service appeared with one, or one registered with it.
     void hostAppeared();
@@ -21,10 +31,7 @@ private:
     void askWhetherHostRegistered();
 
     QDBusServiceWatcher* watcher_ = nullptr;
+    uint noticeId_ = 0;  // the server's id of the no-tray notification; 0 = none shown
 };
-
-// Says once, on stderr and as a desktop notification (when a notification server answers), that
-// the monitor runs without a tray icon and how to reach it. Does not wait for the server.
-void AnnounceNoTray(const QString& summary, const QString& body);
 
 }  // namespace orn

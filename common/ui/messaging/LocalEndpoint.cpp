@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -27,9 +28,12 @@ namespace fs = std::filesystem;
 namespace {
 constexpr std::uint64_t kListenId = 0;
 constexpr std::uint64_t kWakeId = 1;
+constexpr std::uint64_t kTimerId = 2;
 // A connection is opened per message and lives for microseconds; more than this many at once
-// is a misbehaving peer.
+// are idle peers, and the oldest makes room for a new one.
 constexpr std::size_t kMaxConnections = 64;
+constexpr auto kSweepEvery = std::chrono::milliseconds(250);
+constexpr auto kBurstQuiet = std::chrono::seconds(2);
 
 std::string errnoText(const std::string& what, const fs::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
@@ -57,7 +61,9 @@ void addToEpoll(int epoll, int fd, std::uint64_t id) {
 }  // namespace
 
 LocalEndpoint::LocalEndpoint(Options options, MessageHandler handler)
-    : options_(std::move(options)), handler_(std::move(handler)) {
+    : options_(std::move(options)),
+      handler_(std::move(handler)),
+      bursts_([this](const std::string& text) { warn(text); }, kBurstQuiet) {
     if (options_.folder.empty()) options_.folder = defaultEndpointFolder();
     if (options_.className.empty()) throw MessagingError("an endpoint needs a class name");
     preparePrivateFolder(options_.folder);
@@ -67,7 +73,8 @@ LocalEndpoint::LocalEndpoint(Options options, MessageHandler handler)
     epoll_ = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
     wake_ = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     listen_ = UniqueFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!epoll_ || !wake_ || !listen_) throw MessagingError(std::string("endpoint set-up: ") + std::strerror(errno));
+    timer_ = UniqueFd(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (!epoll_ || !wake_ || !listen_ || !timer_) throw MessagingError(std::string("endpoint set-up: ") + std::strerror(errno));
 
     FolderGuard guard(options_.folder);
     struct stat st {};
@@ -100,6 +107,7 @@ LocalEndpoint::LocalEndpoint(Options options, MessageHandler handler)
 
     addToEpoll(epoll_.get(), listen_.get(), kListenId);
     addToEpoll(epoll_.get(), wake_.get(), kWakeId);
+    addToEpoll(epoll_.get(), timer_.get(), kTimerId);
 }
 
 LocalEndpoint::~LocalEndpoint() {
@@ -141,6 +149,10 @@ void LocalEndpoint::serveReady(bool deliverPosts) {
             } else if (id == kWakeId) {
                 std::uint64_t count = 0;
                 [[maybe_unused]] const auto r = ::read(wake_.get(), &count, sizeof count);
+            } else if (id == kTimerId) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto r = ::read(timer_.get(), &count, sizeof count);
+                sweep();
             } else {
                 serveConnection(id);  // ids closed by a nested dispatch are skipped inside
             }
@@ -152,36 +164,77 @@ void LocalEndpoint::serveReady(bool deliverPosts) {
 void LocalEndpoint::acceptPending() {
     for (;;) {
         UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-        if (!fd) return;
+        if (!fd) break;
         const auto uid = peerUid(fd.get());
         if (!uid || !peerUidAllowed(*uid)) {
-            warn("refused a message from user id " + (uid ? std::to_string(*uid) : std::string("?")));
+            warnOften("refused messages from other users",
+                      "refused a message from user id " + (uid ? std::to_string(*uid) : std::string("?")));
             continue;
         }
         if (connections_.size() >= kMaxConnections) {
-            warn("too many pending messages, dropping a connection");
-            continue;
+            // The oldest gives way, once what it holds, if anything, is served.
+            const std::uint64_t oldest = connections_.begin()->first;
+            serveConnection(oldest);
+            if (connections_.contains(oldest)) {
+                closeConnection(oldest);
+                warnOften("connections closed to make room",
+                          "more than " + std::to_string(kMaxConnections) +
+                              " connections at once; closing the oldest, which sent nothing");
+            }
         }
         const std::uint64_t id = nextId_++;
         addToEpoll(epoll_.get(), fd.get(), id);
-        connections_.emplace(id, std::move(fd));
+        connections_.emplace(id, Connection{std::move(fd), std::chrono::steady_clock::now()});
     }
+    sweep();
 }
+
+void LocalEndpoint::closeConnection(std::uint64_t id) {
+    auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, it->second.fd.get(), nullptr);
+    connections_.erase(it);
+}
+
+void LocalEndpoint::sweep() {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        const auto id = (it++)->first;  // closing erases the entry
+        if (now - connections_.at(id).since < kIdleClose) continue;
+        closeConnection(id);
+        warnOften("idle connections closed", "closed a connection that sent nothing for " +
+                                                 std::to_string(kIdleClose.count()) + " ms");
+    }
+    bursts_.flush(now);
+    const bool needed = !connections_.empty() || bursts_.counting();
+    if (needed == timerArmed_) return;
+    itimerspec spec{};
+    if (needed) {
+        const auto ns = std::chrono::nanoseconds(kSweepEvery).count();
+        spec.it_value = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        spec.it_interval = spec.it_value;
+    }
+    ::timerfd_settime(timer_.get(), 0, &spec, nullptr);
+    timerArmed_ = needed;
+}
+
+void LocalEndpoint::warnOften(const std::string& kind, const std::string& text) { bursts_.warn(kind, text); }
 
 void LocalEndpoint::serveConnection(std::uint64_t id) {
     auto it = connections_.find(id);
     if (it == connections_.end()) return;
-    const ReceivedPacket packet = receiveFrame(it->second.get());
+    const ReceivedPacket packet = receiveFrame(it->second.fd.get());
     if (packet.status == ReceivedPacket::Status::WouldBlock) return;
     // One frame per connection: it leaves the set before the handler runs, since the handler may
     // send and so dispatch again.
-    UniqueFd fd = std::move(it->second);
+    UniqueFd fd = std::move(it->second.fd);
     connections_.erase(it);
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd.get(), nullptr);
 
     if (packet.status == ReceivedPacket::Status::Malformed ||
         (packet.status == ReceivedPacket::Status::Frame && packet.frame->kind == FrameKind::Reply)) {
-        warn("dropped a malformed message of " + std::to_string(packet.size) + " bytes");
+        warnOften("malformed messages dropped",
+                  "dropped a malformed message of " + std::to_string(packet.size) + " bytes");
         return;
     }
     if (packet.status != ReceivedPacket::Status::Frame) return;  // a probe, or the peer went away

@@ -5,6 +5,7 @@
 // owner watches fd() for readability (QSocketNotifier, poll ...) and calls dispatch().
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ui/messaging/BurstLog.h"
 #include "common/ui/messaging/UnixSocket.h"
 #include "common/ui/messaging/WindowChannel.h"
 
@@ -25,6 +27,10 @@ using WarningSink = std::function<void(std::string_view)>;
 
 class LocalEndpoint {
 public:
+    // A peer sends its frame right after connecting; one that keeps a connection open without
+    // sending holds a place others need, and is closed after this long.
+    static constexpr std::chrono::milliseconds kIdleClose{2000};
+
     struct Options {
         std::string className;
         std::string caption;             // may be empty
@@ -66,6 +72,12 @@ private:
     void deliverQueuedPosts();
     void wake();
     void warn(const std::string& text) const;
+    // A warning that peers can repeat at will: logged once per burst of its kind.
+    void warnOften(const std::string& kind, const std::string& text);
+    // Closes connections that sent nothing for kIdleClose, tells ended warning bursts, and keeps
+    // the timer running while either is waited for.
+    void sweep();
+    void closeConnection(std::uint64_t id);
     void removeFiles();
 
     Options options_;
@@ -76,8 +88,15 @@ private:
     UniqueFd epoll_;
     UniqueFd wake_;
     ino_t socketInode_ = 0;
-    std::map<std::uint64_t, UniqueFd> connections_;
-    std::uint64_t nextId_ = 2;
+    UniqueFd timer_;
+    bool timerArmed_ = false;
+    struct Connection {
+        UniqueFd fd;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::map<std::uint64_t, Connection> connections_;  // ids grow: the first is the oldest
+    std::uint64_t nextId_ = 3;
+    BurstLog bursts_;
     int sendDepth_ = 0;
 
     std::mutex queueLock_;

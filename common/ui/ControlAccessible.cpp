@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include "common/ui/SkinnedDialog.h"
 
@@ -181,6 +182,28 @@ void remake(QObject* object) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
 }
 
+
+constexpr const char* kOwnDescription = "ornOwnDescription";
+
+// Gives the widget its own description back once the focus has gone elsewhere.
+class DescriptionRestorer : public QObject {
+public:
+    explicit DescriptionRestorer(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
+            // After the new focus was told, so that the reader no longer speaks the change.
+            QTimer::singleShot(0, parent(), [w = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+                if (!w || w->hasFocus()) return;
+                w->setAccessibleDescription(w->property(kOwnDescription).toString());
+                w->setProperty(kOwnDescription, QVariant());
+            });
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 void SetAccessibleKind(QAbstractButton* button, AccessibleKind kind) {
@@ -214,6 +237,17 @@ NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent) { remake(this)
 void QueueClick(QAbstractButton* button) {
     QPointer<QAbstractButton> b = button;
     QMetaObject::invokeMethod(button, [b] { if (b && b->isEnabled()) b->click(); }, Qt::QueuedConnection);
+}
+
+void SpeakOnFocused(QWidget* focused, const QString& text) {
+    if (!focused || text.isEmpty()) return;
+    if (!focused->property(kOwnDescription).isValid()) {
+        focused->setProperty(kOwnDescription, focused->accessibleDescription());
+        new DescriptionRestorer(focused);
+    }
+    // The same text twice is a change, too: the reader says it again.
+    if (focused->accessibleDescription() == text) focused->setAccessibleDescription(QString());
+    focused->setAccessibleDescription(text);
 }
 
 }  // namespace orn::ui

@@ -11,6 +11,7 @@ class QAbstractButton;
 class QAbstractSlider;
 class QObject;
 class QString;
+class QWidget;
 
 namespace orn::ui {
 
@@ -32,6 +33,11 @@ void SetAccessibleCurrent(QAbstractButton* button, bool current);
 void SetAccessibleValueScale(QAbstractSlider* slider, int scale);
 // Names the skinned dialog by its title label and describes it by its message.
 void InstallDialogAccessibility(QObject* dialog);
+
+// Has a screen reader say `text` now, as a change of the description of `focused` (the widget
+// with the keyboard focus; a reader speaks such changes of the object it is on). The widget's own
+// description comes back once the focus has left it, when that change is no longer spoken.
+void SpeakOnFocused(QWidget* focused, const QString& text);
 
 // The click a tool's action asks for, run after the action returned.
 void QueueClick(QAbstractButton* button);

@@ -281,6 +281,18 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
     EXPECT_EQ(memoryByte(0x0010), 0);  // the refused block left the memory as it was
 }
 
+// Apply from the keyboard: the focus is back on Apply when it ends, and the result is said there
+// (a screen reader speaks a change of the focused control's description).
+TEST_F(CfgWindowTest, ApplyKeepsTheFocusAndSaysItsResult) {
+    open();
+    ASSERT_TRUE(test::runQtUntil([&] { return window->isActiveWindow(); }));
+    window->BtnApply->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(window->BtnApply->hasFocus());
+    ASSERT_TRUE(applied());
+    EXPECT_TRUE(window->BtnApply->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(window->BtnApply->accessibleDescription(), "Applied and verified.");
+}
+
 // The read-back: a verified apply says so under the progress bar; a block the mouse holds
 // differently is a warning, OK keeps the window open and the profile goes again next time.
 TEST_F(CfgWindowTest, TheReadBackIsShownAndABlockHeldDifferentlyIsAWarning) {

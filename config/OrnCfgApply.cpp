@@ -126,8 +126,8 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
                                        tr8("Failed reports:") + QStringLiteral(" %1").arg(job.result.failedCount()),
                                        this);
             }
-            // Said where the user is, as the line under the bar shows it.
-            ui::SpeakOnFocused(QApplication::focusWidget(), ShowApplyVerification(this, job.result));
+            // Said as well as shown under the bar.
+            ui::Announce(this, ShowApplyVerification(this, job.result));
             lastApplyOk_ = job.result.outcome == ApplyOutcome::Applied;
             if (lastApplyOk_ && closeAfter) Timer2->start();
         });

@@ -159,6 +159,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* d = qobject_cast<TSkinnedDialog*>(object)) return new DialogAccessible(d);
     if (auto* c = qobject_cast<NamedComboBox*>(object)) return new ComboAccessible(c);
+    if (auto* n = qobject_cast<AnnouncementLabel*>(object)) return new QAccessibleWidget(n, QAccessible::Notification);
     const QVariant kind = object->property(kKindProperty);
     if (kind.isValid())
         if (auto* b = qobject_cast<QAbstractButton*>(object))
@@ -177,32 +178,11 @@ void remake(QObject* object) {
         return true;
     }();
     (void)installed;
-    if (!QAccessible::isActive()) return;
+    if (!object || !QAccessible::isActive()) return;
     if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(object))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
 }
 
-
-constexpr const char* kOwnDescription = "ornOwnDescription";
-
-// Gives the widget its own description back once the focus has gone elsewhere.
-class DescriptionRestorer : public QObject {
-public:
-    explicit DescriptionRestorer(QWidget* w) : QObject(w) { w->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
-            // After the new focus was told, so that the reader no longer speaks the change.
-            QTimer::singleShot(0, parent(), [w = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
-                if (!w || w->hasFocus()) return;
-                w->setAccessibleDescription(w->property(kOwnDescription).toString());
-                w->setProperty(kOwnDescription, QVariant());
-            });
-            watched->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -239,15 +219,35 @@ void QueueClick(QAbstractButton* button) {
     QMetaObject::invokeMethod(button, [b] { if (b && b->isEnabled()) b->click(); }, Qt::QueuedConnection);
 }
 
-void SpeakOnFocused(QWidget* focused, const QString& text) {
-    if (!focused || text.isEmpty()) return;
-    if (!focused->property(kOwnDescription).isValid()) {
-        focused->setProperty(kOwnDescription, focused->accessibleDescription());
-        new DescriptionRestorer(focused);
+AnnouncementLabel::AnnouncementLabel(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("LabelAnnouncement"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 1, 1);
+    hide();
+    // Gone after a while, so that it is not met again when the user reviews the window.
+    hideLater_.setSingleShot(true);
+    hideLater_.setInterval(8000);
+    connect(&hideLater_, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void Announce(QWidget* near, const QString& text) {
+    if (!near || text.isEmpty()) return;
+    QWidget* window = near->window();
+    auto* notice = window->findChild<AnnouncementLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        remake(nullptr);  // the factory is in place
+        notice = new AnnouncementLabel(window);
     }
-    // The same text twice is a change, too: the reader says it again.
-    if (focused->accessibleDescription() == text) focused->setAccessibleDescription(QString());
-    focused->setAccessibleDescription(text);
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->raise();
+    notice->show();
+    notice->hideLater_.start();
+}
+
+QString ShownAnnouncement(const QWidget* window) {
+    const auto* notice = window ? window->findChild<AnnouncementLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return notice && !notice->isHidden() ? notice->accessibleName() : QString();
 }
 
 }  // namespace orn::ui

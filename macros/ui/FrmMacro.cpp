@@ -65,7 +65,7 @@ TFrmMacro::TFrmMacro(QWidget* parent) : QDialog(parent) {
     FRecorder->OnStopKey = [this] {
         stopRecording();
         BtnMacroStart->setFocus(Qt::OtherFocusReason);
-        SpeakOnFocused(BtnMacroStart, T("Recording stopped."));
+        Announce(BtnMacroStart, T("Recording stopped."));
     };
     setIdleControls(true);
 }

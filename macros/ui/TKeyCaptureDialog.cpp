@@ -131,7 +131,7 @@ bool TKeyCaptureDialog::takesKey(int vk, int state) {
 void TKeyCaptureDialog::pressTaken(const QString& name) { say(name); }
 
 void TKeyCaptureDialog::say(const QString& name) {
-    if (keyBox_) SpeakOnFocused(keyBox_, Translate(QStringLiteral("Key taken: %1")).arg(name));
+    if (keyBox_) Announce(keyBox_, Translate(QStringLiteral("Key taken: %1")).arg(name));
 }
 
 void TKeyCaptureDialog::moveOn() {

@@ -11,6 +11,7 @@
 
 #include "common/storage/ConfigOptions.h"
 #include "common/storage/Paths.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/InfoPageActions.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TuiLanguage.h"
@@ -282,7 +283,7 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
 }
 
 // Apply from the keyboard: the focus is back on Apply when it ends, and the result is said there
-// (a screen reader speaks a change of the focused control's description).
+// (as a notification, which a screen reader speaks).
 TEST_F(CfgWindowTest, ApplyKeepsTheFocusAndSaysItsResult) {
     open();
     ASSERT_TRUE(test::runQtUntil([&] { return window->isActiveWindow(); }));
@@ -290,7 +291,7 @@ TEST_F(CfgWindowTest, ApplyKeepsTheFocusAndSaysItsResult) {
     ASSERT_TRUE(window->BtnApply->hasFocus());
     ASSERT_TRUE(applied());
     EXPECT_TRUE(window->BtnApply->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
-    EXPECT_EQ(window->BtnApply->accessibleDescription(), "Applied and verified.");
+    EXPECT_EQ(ui::ShownAnnouncement(window.get()), "Applied and verified.");
 }
 
 // The read-back: a verified apply says so under the progress bar; a block the mouse holds

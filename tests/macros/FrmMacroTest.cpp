@@ -21,6 +21,7 @@
 #include "MacroTestHelpers.h"
 #include "common/input/HookLibrary.h"
 #include "common/input/uiHook.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinButton.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
@@ -217,7 +218,7 @@ TEST_F(FrmMacroTest, EscapeStopsTheRecordingAndIsNotRecorded) {
         EXPECT_FALSE(form->Recording());
         expectActions(actionsOf(stored()), {key('A', true), key('A', false)});
         EXPECT_TRUE(form->BtnMacroStart->hasFocus());
-        EXPECT_EQ(form->BtnMacroStart->accessibleDescription(), QStringLiteral("Recording stopped."));
+        EXPECT_EQ(ShownAnnouncement(form.get()), QStringLiteral("Recording stopped."));
         form.reset();
     }
 }

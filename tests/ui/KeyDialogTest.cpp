@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "common/ui/ControlAccessible.h"
 #include "common/input/HookLibrary.h"
 #include "macros/ui/TFrmCombo.h"
 #include "macros/ui/TFrmCreat.h"
@@ -152,7 +153,7 @@ TEST_F(KeyDialogTest, SingleKeyTakesOnlyKeysPressedInTheBox) {
         stayedWhileWaiting = d->TextSingle->hasFocus();
         hookKey(0x74, true, 6000);  // F5
         firstKey = d->TextSingle->text();
-        spoken = d->TextSingle->accessibleDescription();
+        spoken = ShownAnnouncement(d);
         hookKey(0x74, false, 6100);
         onOkAfterRelease = pumpUntil([&] { return d->BTNOK->hasFocus(); });
         // Shift+Tab back: the window moves the focus before the hook reports the keys.

@@ -160,7 +160,7 @@ TEST_F(MenuTest, ThePointerLeavesASubMenuForTheOtherLevels) {
     EXPECT_FALSE(opened(7));
     EXPECT_TRUE(opened(8));
     systemPointer(top, 9);
-    EXPECT_TRUE(opened(9));
+    ASSERT_TRUE(opened(9));
     systemPointer(menu.Items().Items(9)->SubItems().Box(), 3);
     systemPointer(top, 4);  // a plain item: no sub-menu stays open
     EXPECT_FALSE(opened(9));

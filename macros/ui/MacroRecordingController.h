@@ -3,6 +3,7 @@
 // the recorded entries mean is the window's business, through the two callbacks.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<TuiHook> hook_;
     std::unique_ptr<TWindowKeyCapture> capture_;
     bool stopAsked_ = false;
+    std::uint32_t stopTime_ = 0;  // the stop key's press, by the hook's clock
 };
 
 }  // namespace orn::ui

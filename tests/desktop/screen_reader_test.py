@@ -90,6 +90,29 @@ class ScreenReaderWalk(d.DesktopTest):
         slot = d.find(window, name="Button 5", role=pyatspi.ROLE_PUSH_BUTTON)
         d.wait_until(lambda: slot.description == "ESC", what="the slot showing ESC")
 
+        # A macro recorded from the macro manager and stopped by a key, which is not recorded.
+        self.press_until(("Tab",), "Button 6 push button")
+        self.press("Return", hear=("menu",))
+        self.press("Home", hear=("Click",))
+        self.press_until(("Down",), "Macro collapsed", most=12)
+        self.press("Right", hear=("Macro Manager",))
+        self.press("Return", hear=("MACRO MANAGER",))
+        manager = self.program.window("MACRO MANAGER")
+        self.press_until(("Tab",), "Start recording push button", most=20)
+        said = self.press("space", hear=("Stop recording",))
+        self.assertIn("Escape stops the recording", " ".join(said))
+        for k in ("a", "b"):
+            self.press(k)
+        self.press("Escape", hear=("Recording stopped",))
+        actions = d.find(manager, name="MACRO ACTION EDITOR:", role=pyatspi.ROLE_LIST)
+        recorded = [a.name.strip() for a in d.find_all(actions, role=pyatspi.ROLE_LIST_ITEM)]
+        self.assertIn("A", recorded)
+        self.assertIn("B", recorded)
+        self.assertFalse([n for n in recorded if "ESC" in n], recorded)
+        self.press_until(("Tab",), "OK push button", most=30)
+        self.press("Return", hear=("Button 6",))
+        self.program.no_window("MACRO MANAGER")
+
         # Apply: its result is said, and the focus stays on Apply.
         self.press_until(("Tab",), "Apply push button")
         said = self.press("space", hear=("Applied and verified",))

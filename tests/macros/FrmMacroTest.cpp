@@ -213,7 +213,12 @@ TEST_F(FrmMacroTest, EscapeStopsTheRecordingAndIsNotRecorded) {
             send(QEvent::KeyPress, Qt::Key_Escape, 1200);
         }
         EXPECT_TRUE(processUntil([&] { return !form->Recording(); }));
-        if (library) EXPECT_EQ(Script::get().Key(0x1B, 0, LLKHF_UP, 1300), 0);  // the hook is gone
+        if (library) {
+            // The window has the key after the library: it stopped the recording, and closes nothing.
+            send(QEvent::KeyPress, Qt::Key_Escape, 1200);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(Script::get().Key(0x1B, 0, LLKHF_UP, 1300), 0);  // the hook is gone
+        }
         else send(QEvent::KeyRelease, Qt::Key_Escape, 1300);
         EXPECT_FALSE(form->Recording());
         expectActions(actionsOf(stored()), {key('A', true), key('A', false)});

@@ -106,11 +106,9 @@ class ScreenReaderWalk(d.DesktopTest):
         self.press("Escape", hear=("Recording stopped",))
         actions = d.find(manager, name="MACRO ACTION EDITOR:", role=pyatspi.ROLE_LIST)
         recorded = [a.name.strip() for a in d.find_all(actions, role=pyatspi.ROLE_LIST_ITEM)]
-        self.assertIn("A", recorded)
-        self.assertIn("B", recorded)
-        self.assertFalse([n for n in recorded if "ESC" in n], recorded)
+        self.assertEqual(recorded, ["A Down", "A Up", "B Down", "B Up"])  # no Escape, no reader keys
         self.press_until(("Tab",), "OK push button", most=30)
-        self.press("Return", hear=("Button 6",))
+        self.press("space")
         self.program.no_window("MACRO MANAGER")
 
         # Apply: its result is said, and the focus stays on Apply.

@@ -22,7 +22,7 @@ QLabel* stateLine(QWidget* window) {
 
 }  // namespace
 
-void ShowApplyVerification(QWidget* window, const ApplyResult& r) {
+QString ShowApplyVerification(QWidget* window, const ApplyResult& r) {
     QLabel* line = stateLine(window);
     switch (r.verification) {
         case ApplyVerification::Verified:
@@ -46,6 +46,7 @@ void ShowApplyVerification(QWidget* window, const ApplyResult& r) {
         case ApplyVerification::NotRun: line->clear(); break;
     }
     line->setVisible(!line->text().isEmpty());
+    return line->text();
 }
 
 }  // namespace orn

@@ -9,6 +9,7 @@
 namespace orn {
 
 // `window` is the configuration window; the line is its child "LabelApplyState", made on first use.
-void ShowApplyVerification(QWidget* window, const ApplyResult& result);
+// Returns the line's text.
+QString ShowApplyVerification(QWidget* window, const ApplyResult& result);
 
 }  // namespace orn

@@ -1,12 +1,15 @@
 #include "config/OrnCfgMain.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <mutex>
 
 #include "common/device/DeviceProtocol.h"
 #include "common/storage/DMUnit.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/Translate.h"
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
@@ -52,6 +55,8 @@ void TOrnCfgMain::setStateControlsEnabled(bool on) {
 bool TOrnCfgMain::runDeviceJob(std::function<void(DeviceJob&)> work, std::function<void(DeviceJob&)> done) {
     auto job = std::make_shared<DeviceJob>();
     if (applier_->busy()) return false;
+    // Disabling the focused button hands the focus on; it comes back when the job ends.
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     setStateControlsEnabled(false);
     return applier_->run(
         [job, work = std::move(work)] {
@@ -61,8 +66,10 @@ bool TOrnCfgMain::runDeviceJob(std::function<void(DeviceJob&)> work, std::functi
                 job->error = e.what();
             }
         },
-        [this, job, done = std::move(done)] {
+        [this, job, focusBefore, done = std::move(done)] {
             setStateControlsEnabled(true);
+            if (focusBefore && focusBefore->window() == this && focusBefore->isEnabled())
+                focusBefore->setFocus(Qt::OtherFocusReason);
             for (const auto& [title, text] : job->warnings)
                 ui::ShowWarningDialog(ui::Translate(QString::fromStdString(title)),
                                       ui::Translate(QString::fromStdString(text)), {}, this);
@@ -121,7 +128,8 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
                                        tr8("Failed reports:") + QStringLiteral(" %1").arg(job.result.failedCount()),
                                        this);
             }
-            ShowApplyVerification(this, job.result);
+            // Said as well as shown under the bar.
+            ui::Announce(this, ShowApplyVerification(this, job.result));
             lastApplyOk_ = job.result.outcome == ApplyOutcome::Applied;
             if (lastApplyOk_ && closeAfter) Timer2->start();
         });

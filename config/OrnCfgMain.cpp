@@ -1,5 +1,7 @@
 #include "config/OrnCfgMain.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include "common/records/WideText.h"
 #include "common/storage/DMUnit.h"
 #include "common/storage/Paths.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinPaths.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TImageDataBase.h"
@@ -201,6 +204,10 @@ void TOrnCfgMain::ShowPage(int page) {
     ui::SkinButton* tabs[] = {BtnMainConfig, BtnCPI, BtnColor, BtnUpdate, BtnAuto};
     for (int i = 0; i < 5; ++i) tabs[i]->setChecked(i == page);
     Pages->setCurrentIndex(page);
+    // Chosen from the keyboard or by a screen reader: the page shown and its place are said.
+    if (std::find(std::begin(tabs), std::end(tabs), QApplication::focusWidget()) != std::end(tabs))
+        ui::Announce(QApplication::focusWidget(),
+                           ui::Translate(QStringLiteral("%1 page shown, %2 of %3")).arg(tabs[page]->text()).arg(page + 1).arg(5));
 }
 
 void TOrnCfgMain::ApplyLanguage() {

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include "common/ui/SkinnedDialog.h"
 
@@ -158,6 +159,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     if (auto* d = qobject_cast<TSkinnedDialog*>(object)) return new DialogAccessible(d);
     if (auto* c = qobject_cast<NamedComboBox*>(object)) return new ComboAccessible(c);
+    if (auto* n = qobject_cast<AnnouncementLabel*>(object)) return new QAccessibleWidget(n, QAccessible::Notification);
     const QVariant kind = object->property(kKindProperty);
     if (kind.isValid())
         if (auto* b = qobject_cast<QAbstractButton*>(object))
@@ -176,10 +178,11 @@ void remake(QObject* object) {
         return true;
     }();
     (void)installed;
-    if (!QAccessible::isActive()) return;
+    if (!object || !QAccessible::isActive()) return;
     if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(object))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
 }
+
 
 }  // namespace
 
@@ -214,6 +217,37 @@ NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent) { remake(this)
 void QueueClick(QAbstractButton* button) {
     QPointer<QAbstractButton> b = button;
     QMetaObject::invokeMethod(button, [b] { if (b && b->isEnabled()) b->click(); }, Qt::QueuedConnection);
+}
+
+AnnouncementLabel::AnnouncementLabel(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("LabelAnnouncement"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 1, 1);
+    hide();
+    // Gone after a while, so that it is not met again when the user reviews the window.
+    hideLater_.setSingleShot(true);
+    hideLater_.setInterval(8000);
+    connect(&hideLater_, &QTimer::timeout, this, &QWidget::hide);
+}
+
+void Announce(QWidget* near, const QString& text) {
+    if (!near || text.isEmpty()) return;
+    QWidget* window = near->window();
+    auto* notice = window->findChild<AnnouncementLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        remake(nullptr);  // the factory is in place
+        notice = new AnnouncementLabel(window);
+    }
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->raise();
+    notice->show();
+    notice->hideLater_.start();
+}
+
+QString ShownAnnouncement(const QWidget* window) {
+    const auto* notice = window ? window->findChild<AnnouncementLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return notice && !notice->isHidden() ? notice->accessibleName() : QString();
 }
 
 }  // namespace orn::ui

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 class QAbstractButton;
 class QAbstractSlider;
 class QObject;
 class QString;
+class QWidget;
 
 namespace orn::ui {
 
@@ -32,6 +35,25 @@ void SetAccessibleCurrent(QAbstractButton* button, bool current);
 void SetAccessibleValueScale(QAbstractSlider* slider, int scale);
 // Names the skinned dialog by its title label and describes it by its message.
 void InstallDialogAccessibility(QObject* dialog);
+
+// Has a screen reader say `text` now: the window of `near` shows a notification (an empty, tiny
+// label that accessibility tools see as a notification named by the text), which readers speak
+// when it shows. Qt 6.4 sends a changed name or description without its text, so that readers
+// cannot speak those changes.
+void Announce(QWidget* near, const QString& text);
+// The text last announced in `window` (empty when none is showing).
+QString ShownAnnouncement(const QWidget* window);
+
+// The notification label of Announce().
+class AnnouncementLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit AnnouncementLabel(QWidget* parent);
+
+private:
+    friend void Announce(QWidget* near, const QString& text);
+    QTimer hideLater_;
+};
 
 // The click a tool's action asks for, run after the action returned.
 void QueueClick(QAbstractButton* button);

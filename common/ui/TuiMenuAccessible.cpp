@@ -11,6 +11,7 @@
 #include <map>
 
 #include "common/ui/TuiMenuBox.h"
+#include "common/ui/TuiMenuItems.h"
 
 namespace orn::ui {
 
@@ -48,11 +49,14 @@ public:
         s.focusable = true;
         s.selectable = true;
         s.selected = box_->ItemIndex() == index_;
-        s.focused = s.selected;
+        s.focused = current() == index_;
         s.hasPopup = item().IsExtender;
+        s.expandable = item().IsExtender;
+        s.expanded = item().IsExtender && box_->HoveredIndex() == index_ && subMenuOpen();
+        s.collapsed = s.expandable && !s.expanded;
         s.invisible = !item().Visible || !box_->isVisible();
-        s.checkable = item().IsChecked;
-        s.checked = item().IsChecked;
+        s.checkable = item().IsChecked || item().IsCurrent;
+        s.checked = s.checkable;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -75,6 +79,12 @@ public:
 
 private:
     const TuiMenuBoxItem& item() const { return box_->BoxItems()[static_cast<std::size_t>(index_)]; }
+    // The item the user is on: the pointer's or the keys'.
+    int current() const { return box_->HoveredIndex() >= 0 ? box_->HoveredIndex() : box_->ItemIndex(); }
+    bool subMenuOpen() const {
+        const TuiMenuItemEx* owner = box_->Level() ? box_->Level()->Items(index_) : nullptr;
+        return owner && owner->HasSubItems() && owner->SubItems().GetIsMenuOpened();
+    }
     QPointer<TuiMenuBox> box_;
     int index_;
 };
@@ -105,7 +115,9 @@ public:
         const int index = box()->ItemAt(box()->mapFromGlobal(QPoint(x, y)));
         return index >= 0 ? child(index) : nullptr;
     }
-    QAccessibleInterface* focusChild() const override { return child(box()->ItemIndex()); }
+    QAccessibleInterface* focusChild() const override {
+        return child(box()->HoveredIndex() >= 0 ? box()->HoveredIndex() : box()->ItemIndex());
+    }
 
 private:
     TuiMenuBox* box() const { return static_cast<TuiMenuBox*>(widget()); }
@@ -168,6 +180,16 @@ QAccessibleInterface* applicationFactory(const QString& className, QObject* obje
 }
 
 }  // namespace
+
+void NotifyMenuPosition(TuiMenuBox* box, int index) {
+    if (!box || !QAccessible::isActive()) return;
+    QAccessibleInterface* level = QAccessible::queryAccessibleInterface(box);
+    if (!level) return;
+    QAccessibleInterface* on = index >= 0 ? level->child(index) : level;
+    if (!on) return;
+    QAccessibleEvent focus(on, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
 
 void InstallMenuAccessibility() {
     static const bool installed = [] {

@@ -79,6 +79,11 @@ void TuiMenuBox::SetItemIndex(int index) {
     if (level_) level_->ItemIndex = index;
     if (OnChange) OnChange(this);
     update();
+    AnnouncePosition();
+}
+
+void TuiMenuBox::AnnouncePosition() {
+    if (isVisible()) NotifyMenuPosition(this, hovered_ >= 0 ? hovered_ : itemIndex_);
 }
 
 void TuiMenuBox::hoverItem(int index) {
@@ -86,6 +91,7 @@ void TuiMenuBox::hoverItem(int index) {
     hovered_ = index;
     if (index >= 0) setCursor(items_[static_cast<std::size_t>(index)].Cursor);
     update();
+    if (index >= 0) AnnouncePosition();
     if (!level_) return;
     level_->CloseSubMenus();
     if (index < 0) return;
@@ -122,7 +128,12 @@ void TuiMenuBox::mouseReleaseEvent(QMouseEvent* event) {
     update();
     if (!level_ || index < 0) return;
     TuiMenuItemEx* item = level_->Items(index);
-    if (!item || item->HasSubItems()) return;
+    if (!item) return;
+    if (item->HasSubItems()) {
+        // A click opens the sub-menu, as pointing at it does.
+        if (!item->SubItems().GetIsMenuOpened()) hoverItem(index);
+        return;
+    }
     // Let the pressed look be painted before the menu goes.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -154,6 +165,7 @@ void TuiMenuBox::openSubMenuByKey(int index) {
         if (sub->ItemIndex() < 0) sub->SetItemIndex(0);
         sub->hovered_ = sub->ItemIndex();
         sub->update();
+        sub->AnnouncePosition();
         level_->RootMenu()->SetKeyboardBox(sub);
     }
 }
@@ -165,6 +177,7 @@ void TuiMenuBox::moveByKey(int index) {
         level_->CloseSubMenus();
         hovered_ = itemIndex_;
         update();
+        AnnouncePosition();
     }
 }
 
@@ -214,6 +227,7 @@ void TuiMenuBox::keyPressEvent(QKeyEvent* event) {
                 if (TuiMenuBox* box = parent->Box()) {
                     box->hovered_ = box->ItemIndex();
                     box->update();
+                    box->AnnouncePosition();
                     level_->RootMenu()->SetKeyboardBox(box);
                 }
                 return;
@@ -341,6 +355,9 @@ TuiMenuPopup::TuiMenuPopup(TuiMenuItemsEx* level, QWidget* parent)
     : QWidget(parent), level_(level), box_(new TuiMenuBox(level, this)) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("uiMenuPopup"));
+    // While this level is the topmost popup Qt hands it every pointer move, also those over the
+    // other levels: without tracking, moves with no button held would never reach them.
+    setMouseTracking(true);
 }
 
 // While a sub-menu is open Qt hands every mouse event to it, the topmost popup: one over another

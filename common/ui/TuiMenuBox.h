@@ -21,6 +21,7 @@ struct TuiMenuBoxItem {
     bool IsChecked = false;
     bool IsSelected = false;
     bool IsExtender = false;  // has a sub-menu
+    bool IsCurrent = false;   // the item of the ID the menu was opened with
     bool Visible = true;
     int Height = 0;
     int ImageIndex = -1;
@@ -34,6 +35,7 @@ class TuiMenuBox : public QWidget {
 public:
     TuiMenuBox(TuiMenuItemsEx* level, QWidget* parent);
 
+    TuiMenuItemsEx* Level() const { return level_; }
     std::vector<TuiMenuBoxItem>& BoxItems() { return items_; }
     const std::vector<TuiMenuBoxItem>& BoxItems() const { return items_; }
     int ItemIndex() const { return itemIndex_; }
@@ -50,6 +52,8 @@ public:
     TuiHighlight HighlightOf(int index) const;
     // Forgets hover and press (a new showing starts clean).
     void ResetTracking();
+    // Tells accessibility tools which item the user is on (the level itself when none).
+    void AnnouncePosition();
     // Chooses an item as a click on it would (the accessibility press action): a plain item is
     // clicked and the menu closes; an item with sub-items opens them with the keys in them.
     void ActivateItem(int index);

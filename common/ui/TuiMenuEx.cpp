@@ -25,6 +25,8 @@ TuiMenuEx::TuiMenuEx(QObject* parent)
 
 TuiMenuEx::~TuiMenuEx() {
     if (filtering_) qApp->removeEventFilter(this);
+    for (const QPointer<QObject>& target : std::as_const(keyTargets_))
+        if (target) target->removeEventFilter(this);
     OnMenuClose = nullptr;  // popups hidden while tearing down notify no one
     items_.reset();
 }
@@ -35,13 +37,21 @@ bool TuiMenuEx::IsMenuOpen() const { return items_->GetIsMenuOpened(); }
 
 void TuiMenuEx::ShowMainMenu(std::int64_t selectedMenuID, QWidget* target, TvgPlacement placement) {
     rememberedSelectedID() = selectedMenuID;
+    forgetPositions(*items_);
     show(target, placement, nullptr);
 }
 
 void TuiMenuEx::ShowMainMenu(std::int64_t selectedMenuID, QWidget* target, TvgPlacement placement,
                              const QRectF& placementRectangle) {
     rememberedSelectedID() = selectedMenuID;
+    forgetPositions(*items_);
     show(target, placement, &placementRectangle);
+}
+
+// The choice made for another slot is not this one's.
+void TuiMenuEx::forgetPositions(TuiMenuItemsEx& level) {
+    level.ItemIndex = -1;
+    for (int i = 0; i < level.Count(); ++i) forgetPositions(level.Items(i)->SubItems());
 }
 
 void TuiMenuEx::ShowMainMenu(QWidget* target, TvgPlacement placement) { show(target, placement, nullptr); }
@@ -88,6 +98,10 @@ void TuiMenuEx::PerformClick(TuiMenuItemEx* item) {
 void TuiMenuEx::NotifyClosed(TuiMenuItemsEx* level) {
     if (level == items_.get() && filtering_) {
         qApp->removeEventFilter(this);
+        for (const QPointer<QObject>& target : std::as_const(keyTargets_))
+            if (target) target->removeEventFilter(this);
+        keyTargets_.clear();
+        passedOn_ = nullptr;
         filtering_ = false;
     }
     if (OnMenuClose) OnMenuClose(level);
@@ -119,6 +133,19 @@ bool TuiMenuEx::eventFilter(QObject* watched, QEvent* event) {
         TuiMenuBox* box = keyboardBox_ && keyboardBox_->isVisible() ? keyboardBox_.data() : items_->Box();
         if (box && box->isVisible() && watched != box) {
             event->accept();
+            if (event->type() == QEvent::KeyPress && event->spontaneous() && event != passedOn_) {
+                // A screen reader hears the keys through an application filter installed before
+                // this one, which runs after it: the key goes on to it, and the menu takes it at
+                // the receiver unless the reader kept it (then Qt sends the reader's copy again,
+                // not spontaneous, and this filter takes that).
+                passedOn_ = event;
+                if (!keyTargets_.contains(watched)) {
+                    watched->installEventFilter(this);
+                    keyTargets_.append(watched);
+                }
+                return false;
+            }
+            passedOn_ = nullptr;
             if (event->type() == QEvent::KeyPress) QCoreApplication::sendEvent(box, event);
             return true;
         }

@@ -5,6 +5,7 @@
 // reset to 0 whenever one is created: the level item with that ID is shown selected.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -66,6 +67,7 @@ public:
 
     // True while the top-level popup is open.
     bool IsMenuOpen() const;
+    // These mark the item of `selectedMenuID` alone: no level keeps a position from before.
     void ShowMainMenu(std::int64_t selectedMenuID, QWidget* placementTarget, TvgPlacement placement);
     void ShowMainMenu(std::int64_t selectedMenuID, QWidget* placementTarget, TvgPlacement placement,
                       const QRectF& placementRectangle);
@@ -94,12 +96,16 @@ protected:
 
 private:
     void show(QWidget* target, TvgPlacement placement, const QRectF* placementRectangle);
+    void forgetPositions(TuiMenuItemsEx& level);
     bool isMenuWindow(QObject* object) const;
 
     std::unique_ptr<TuiMenuItemsEx> items_;
     QPointer<QWidget> popupParent_;
     QPointer<TuiMenuBox> keyboardBox_;
     bool filtering_ = false;
+    // Objects the menu takes key presses at, after a screen reader had them first.
+    QList<QPointer<QObject>> keyTargets_;
+    const QEvent* passedOn_ = nullptr;  // compared only: the press on its way to the receiver
 };
 
 }  // namespace orn::ui

@@ -156,8 +156,8 @@ void TuiMenuItemsEx::prepare(QWidget* popupParent) {
         b.Height = item->ItemHeight != 0 ? static_cast<int>(item->ItemHeight) : levelHeight;
         if (b.Visible) total += b.Height;
         // Only IDs that fit in 32 bits can match an item.
-        if (selected < 0 && (remembered >> 32) == 0 && remembered == static_cast<std::int64_t>(b.ItemID))
-            selected = i;
+        b.IsCurrent = (remembered >> 32) == 0 && remembered != 0 && remembered == static_cast<std::int64_t>(b.ItemID);
+        if (selected < 0 && b.IsCurrent) selected = i;
     }
     box->SetItemIndex(selected >= 0 ? selected : ItemIndex);
 
@@ -237,6 +237,7 @@ void TuiMenuItemsEx::ShowAt(const QRect& target, const QRect& holder, int placem
     popup_->show();
     popup_->raise();
     root_->LevelShown();
+    popup_->Box()->AnnouncePosition();
 }
 
 void TuiMenuItemsEx::CloseSubMenus() {

@@ -14,6 +14,7 @@
 
 #include "common/input/uiHook.h"
 #include "common/records/WideText.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinButton.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/SkinnedDialog.h"
@@ -58,8 +59,13 @@ TFrmMacro::TFrmMacro(QWidget* parent) : QDialog(parent) {
         showActions();
         if (at >= 0 && at < ListBoxMacroKey->count()) ListBoxMacroKey->scrollToItem(ListBoxMacroKey->item(at));
     };
-    FRecorder->OnRecorded = [this](const TMacroKeyList& list) {
-        if (FLogic) FLogic->ConvertRecording(list);
+    FRecorder->OnRecorded = [this](const std::vector<TMACROKEYHOOK>& entries) {
+        if (FLogic) FLogic->ConvertRecording(entries);
+    };
+    FRecorder->OnStopKey = [this] {
+        stopRecording();
+        BtnMacroStart->setFocus(Qt::OtherFocusReason);
+        Announce(BtnMacroStart, T("Recording stopped."));
     };
     setIdleControls(true);
 }

@@ -155,7 +155,9 @@ void TFrmMacro::buildControls() {
     BtnMacroStop = new ToggleButton(this);
     BtnMacroStop->setObjectName(QStringLiteral("BtnMacroStop"));
     BtnMacroStop->setAccessibleName(T("Stop recording"));
-    BtnMacroStop->setToolTip(BtnMacroStop->accessibleName());
+    BtnMacroStop->setAccessibleDescription(T("Escape stops the recording and is not recorded."));
+    BtnMacroStop->setToolTip(BtnMacroStop->accessibleName() + QStringLiteral(" (") +
+                             BtnMacroStop->accessibleDescription() + QStringLiteral(")"));
     BtnMacroStop->setProperty("tag", 1);
     BtnMacroStop->setIcon(recordIcon(true));
     BtnMacroStop->setGeometry(320, 444, 44, 38);

@@ -3,8 +3,10 @@
 // the recorded entries mean is the window's business, through the two callbacks.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/input/HookTypes.h"
 
@@ -19,6 +21,9 @@ namespace orn::ui {
 
 class TWindowKeyCapture;
 
+// The key that ends a recording from the keyboard (Escape); it is never recorded.
+inline constexpr int kStopRecordingKey = 0x1B;
+
 class TMacroRecordingController {
 public:
     explicit TMacroRecordingController(QWidget* window);
@@ -26,8 +31,10 @@ public:
 
     // A key entry while recording (the live preview).
     std::function<void(int state, int virtualKey, int extended, int totalTime)> OnEntry;
-    // The recorded list when the recording stops.
-    std::function<void(const TMacroKeyList&)> OnRecorded;
+    // The recorded entries when the recording stops, without the stop key.
+    std::function<void(const std::vector<TMACROKEYHOOK>&)> OnRecorded;
+    // The stop key was pressed: called once, after the key's event has run its course.
+    std::function<void()> OnStopKey;
 
     TuiHook& Hook() { return *hook_; }
     bool Running() const { return capture_ != nullptr; }
@@ -40,6 +47,8 @@ private:
     std::unique_ptr<QtEventLoop> loop_;
     std::unique_ptr<TuiHook> hook_;
     std::unique_ptr<TWindowKeyCapture> capture_;
+    bool stopAsked_ = false;
+    std::uint32_t stopTime_ = 0;  // the stop key's press, by the hook's clock
 };
 
 }  // namespace orn::ui

@@ -22,7 +22,7 @@ TFrmCombo::TFrmCombo(QWidget* parent) : TKeyCaptureDialog(parent) {
         FComboKey = {static_cast<Word>(k1), static_cast<Word>(e1), static_cast<Word>(k2), static_cast<Word>(e2),
                      static_cast<Word>(modifier)};
         TextCombo->setText(QString::fromStdString(text));
-        keyTaken();
+        keyTaken(TextCombo->text());
     };
 }
 

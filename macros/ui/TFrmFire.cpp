@@ -76,12 +76,18 @@ TFrmFire::TFrmFire(QWidget* parent) : TKeyCaptureDialog(parent) {
         connect(r, &QRadioButton::toggled, this, [this, r](bool on) {
             if (on) typeChosen(r);  // the radio that gains the check decides
         });
-    uiHook1().OnRecordKeyboardSingleKey = [this](int key, int, int, int extended, const std::string& name, bool&) {
-        if (typingInABox()) return;  // a number typed into Fire(times) or Delay(ms)
+    // The key box, then the number boxes, then OK and Cancel: Tab reaches every one.
+    setTabOrder(RadioKey, TextSingle);
+    setTabOrder(TextSingle, NumBoxFire);
+    setTabOrder(NumBoxFire, NumboxDelay);
+    setTabOrder(NumboxDelay, BTNOK);
+    setTabOrder(BTNOK, BTNCANCEL);
+    uiHook1().OnRecordKeyboardSingleKey = [this](int key, int, int state, int extended, const std::string& name, bool&) {
+        if (!takesKey(key, state)) return;  // also a number typed into Fire(times) or Delay(ms)
         FAdvFireKeyInfo.KeyValue = {static_cast<Word>(key), static_cast<Word>(extended)};
         FAdvFireKeyInfo.KeyCode = static_cast<Word>(GetHIDCode(key, extended));
         TextSingle->setText(QString::fromStdString(name));
-        keyTaken();
+        pressTaken(TextSingle->text());
     };
 }
 

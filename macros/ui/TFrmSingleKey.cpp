@@ -16,9 +16,10 @@ TFrmSingleKey::TFrmSingleKey(QWidget* parent) : TKeyCaptureDialog(parent) {
     TextSingle->setObjectName(QStringLiteral("TextSingle"));
     TextSingle->setGeometry(90, 140, kDialogWidth - 180, 34);
     TextSingle->setAlignment(Qt::AlignCenter);
-    uiHook1().OnRecordKeyboardSingleKey = [this](int key, int, int, int extended, const std::string&, bool&) {
+    uiHook1().OnRecordKeyboardSingleKey = [this](int key, int, int state, int extended, const std::string&, bool&) {
+        if (!takesKey(key, state)) return;
         SetKey({static_cast<Word>(key), static_cast<Word>(extended)});
-        keyTaken();
+        pressTaken(TextSingle->text());
     };
 }
 

@@ -1,4 +1,4 @@
-// The single key dialog: the last key pressed or released while it is open is the key.
+// The single key dialog: the last key pressed in its key box is the key.
 #pragma once
 
 #include "macros/ui/TKeyCaptureDialog.h"

@@ -1,12 +1,13 @@
 #include "macros/ui/TKeyCaptureDialog.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/Translate.h"
 
@@ -25,7 +26,7 @@ TKeyCaptureDialog::TKeyCaptureDialog(QWidget* parent)
     LabelPrompt->setFont(font);
     LabelPrompt->setGeometry(40, 64, kDialogWidth - 80, 60);
     LabelKeyHint = new QLabel(Translate(QStringLiteral(
-        "Every key pressed in the box is taken, then the focus moves to OK. Tab back to the box for another key.")), this);
+        "A key pressed in the box is taken; when it is released, the focus moves on. Shift+Tab back to the box for another key.")), this);
     LabelKeyHint->setObjectName(QStringLiteral("LabelKeyHint"));
     LabelKeyHint->setTextFormat(Qt::PlainText);
     LabelKeyHint->setWordWrap(true);
@@ -45,10 +46,15 @@ TKeyCaptureDialog::TKeyCaptureDialog(QWidget* parent)
     settle_.setSingleShot(true);
     settle_.setInterval(250);
     connect(&settle_, &QTimer::timeout, this, &TKeyCaptureDialog::moveOnIfKeysUp);
+    // Sees the window's key events before the window key path takes them.
+    qApp->installEventFilter(this);
 }
 
 // The hook component removes what it installed when it goes.
-TKeyCaptureDialog::~TKeyCaptureDialog() { windowKeys_.reset(); }
+TKeyCaptureDialog::~TKeyCaptureDialog() {
+    qApp->removeEventFilter(this);
+    windowKeys_.reset();
+}
 
 QLineEdit* TKeyCaptureDialog::makeKeyBox(const QString& accessibleName) {
     auto* box = new QLineEdit(this);
@@ -66,13 +72,6 @@ QLineEdit* TKeyCaptureDialog::makeKeyBox(const QString& accessibleName) {
     return box;
 }
 
-bool TKeyCaptureDialog::typingInABox() const {
-    const QWidget* f = QApplication::focusWidget();
-    if (!f || f->window() != this) return false;
-    if (qobject_cast<const QAbstractSpinBox*>(f)) return true;
-    const auto* edit = qobject_cast<const QLineEdit*>(f);
-    return edit && !edit->isReadOnly();
-}
 QString TKeyCaptureDialog::messageText() const { return LabelPrompt->text().trimmed(); }
 
 void TKeyCaptureDialog::showEvent(QShowEvent* event) {
@@ -107,8 +106,47 @@ void TKeyCaptureDialog::pauseCapture() {
     setCapturing(false);
 }
 
-void TKeyCaptureDialog::keyTaken() {
-    if (capturing_) settle_.start();
+void TKeyCaptureDialog::keyTaken(const QString& name) {
+    if (!capturing_) return;
+    say(name);
+    settle_.start();
+}
+
+bool TKeyCaptureDialog::takesKey(int vk, int state) {
+    if (state == 0) {
+        heldAtEntry_.erase(vk);
+        if (vk == takenDown_) {
+            takenDown_ = 0;
+            // After the release has run its course, so that it reaches no other control.
+            QTimer::singleShot(0, this, &TKeyCaptureDialog::moveOn);
+        }
+        return false;
+    }
+    if (!capturing_ || !keyBox_ || !keyBox_->hasFocus() || !isActiveWindow()) return false;
+    if (heldAtEntry_.count(vk) || vk == takenDown_) return false;  // the key that came here, or a repeat
+    takenDown_ = vk;
+    return true;
+}
+
+void TKeyCaptureDialog::pressTaken(const QString& name) { say(name); }
+
+void TKeyCaptureDialog::say(const QString& name) {
+    if (keyBox_) Announce(keyBox_, Translate(QStringLiteral("Key taken: %1")).arg(name));
+}
+
+void TKeyCaptureDialog::moveOn() {
+    if (isVisible() && keyBox_ && keyBox_->hasFocus()) focusNextPrevChild(true);
+}
+
+void TKeyCaptureDialog::trackWindowKey(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat()) return;
+    const auto record = KeyRecordOfEvent(*key);
+    if (!record) return;
+    if (event->type() == QEvent::KeyPress) heldInWindow_.insert(static_cast<int>(record->vkCode));
+    else heldInWindow_.erase(static_cast<int>(record->vkCode));
 }
 
 void TKeyCaptureDialog::moveOnIfKeysUp() {
@@ -121,8 +159,11 @@ void TKeyCaptureDialog::moveOnIfKeysUp() {
 }
 
 bool TKeyCaptureDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) trackWindowKey(watched, event);
     if (watched == keyBox_ && isVisible()) {
         if (event->type() == QEvent::FocusIn) {
+            heldAtEntry_ = heldInWindow_;
+            takenDown_ = 0;
             setCapturing(true);
         } else if (event->type() == QEvent::FocusOut &&
                    static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&

@@ -13,6 +13,7 @@
 #include "common/storage/ConfigOptions.h"
 #include "common/storage/Paths.h"
 #include "common/storage/ProgramVersion.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/InfoPageActions.h"
 #include "common/ui/SkinStyle.h"
 #include "common/ui/TuiLanguage.h"
@@ -284,6 +285,18 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
     for (const auto& w : writesSince(mark)) active |= w.address == 0x0043;
     EXPECT_TRUE(active);
     EXPECT_EQ(memoryByte(0x0010), 0);  // the refused block left the memory as it was
+}
+
+// Apply from the keyboard: the focus is back on Apply when it ends, and the result is said there
+// (as a notification, which a screen reader speaks).
+TEST_F(CfgWindowTest, ApplyKeepsTheFocusAndSaysItsResult) {
+    open();
+    ASSERT_TRUE(test::runQtUntil([&] { return window->isActiveWindow(); }));
+    window->BtnApply->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(window->BtnApply->hasFocus());
+    ASSERT_TRUE(applied());
+    EXPECT_TRUE(window->BtnApply->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(ui::ShownAnnouncement(window.get()), "Applied and verified.");
 }
 
 // The read-back: a verified apply says so under the progress bar; a block the mouse holds

@@ -277,7 +277,7 @@ TEST_F(WindowKeepsEdits, NumbersTypedIntoTheFireBoxesAreNeverTheFireKey) {
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* d = qobject_cast<ui::TFrmFire*>(QApplication::activeModalWidget());
-        if (!d || seen) return;
+        if (!d || seen || !d->isActiveWindow()) return;  // keys count once the dialog has the keyboard
         seen = true;
         d->RadioKey->setChecked(true);
         script.tap(0x4B, 0x25);  // K, with the focus on the dialog: the key to fire

@@ -21,6 +21,7 @@
 #include "MacroTestHelpers.h"
 #include "common/input/HookLibrary.h"
 #include "common/input/uiHook.h"
+#include "common/ui/ControlAccessible.h"
 #include "common/ui/SkinButton.h"
 #include "common/ui/TuiMenuEx.h"
 #include "common/ui/WarningDialog.h"
@@ -185,6 +186,46 @@ TEST_F(FrmMacroTest, WindowKeysRecordWhereTheLibraryCannotCapture) {
     form->BtnMacroStop->click();
     // Delays are off in a new macro.
     expectActions(actionsOf(stored()), {key(0x20, true), key(0x20, false), key(0x25, true, 1), key(0x25, false, 1)});
+}
+
+// Escape ends a recording from the keyboard, through the library (X11) and through the window's
+// own keys (Wayland); it is not recorded, and the stop button says so.
+TEST_F(FrmMacroTest, EscapeStopsTheRecordingAndIsNotRecorded) {
+    for (const bool library : {true, false}) {
+        SCOPED_TRACE(library ? "library" : "window keys");
+        Script::get().SetUnavailable(library ? 0 : 1);
+        open();
+        EXPECT_NE(form->BtnMacroStop->accessibleDescription().indexOf(QStringLiteral("Escape")), -1);
+        form->BtnMacroStart->click();
+        ASSERT_TRUE(form->Recording());
+        auto send = [&](QEvent::Type type, int qtKey, quint64 time) {
+            QKeyEvent e(type, qtKey, Qt::NoModifier);
+            e.setTimestamp(time);
+            QApplication::sendEvent(form->BtnMacroStop, &e);
+        };
+        if (library) {
+            hookKey('A', true, 1000);
+            hookKey('A', false, 1100);
+            hookKey(0x1B, true, 1200);
+        } else {
+            send(QEvent::KeyPress, Qt::Key_A, 1000);
+            send(QEvent::KeyRelease, Qt::Key_A, 1100);
+            send(QEvent::KeyPress, Qt::Key_Escape, 1200);
+        }
+        EXPECT_TRUE(processUntil([&] { return !form->Recording(); }));
+        if (library) {
+            // The window has the key after the library: it stopped the recording, and closes nothing.
+            send(QEvent::KeyPress, Qt::Key_Escape, 1200);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(Script::get().Key(0x1B, 0, LLKHF_UP, 1300), 0);  // the hook is gone
+        }
+        else send(QEvent::KeyRelease, Qt::Key_Escape, 1300);
+        EXPECT_FALSE(form->Recording());
+        expectActions(actionsOf(stored()), {key('A', true), key('A', false)});
+        EXPECT_TRUE(form->BtnMacroStart->hasFocus());
+        EXPECT_EQ(ShownAnnouncement(form.get()), QStringLiteral("Recording stopped."));
+        form.reset();
+    }
 }
 
 TEST_F(FrmMacroTest, StartWithoutMacroSpringsBackAndDeletingTheLastMacroEmptiesBothLists) {

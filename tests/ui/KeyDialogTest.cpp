@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "common/ui/ControlAccessible.h"
 #include "common/input/HookLibrary.h"
 #include "macros/ui/TFrmCombo.h"
 #include "macros/ui/TFrmCreat.h"
@@ -45,6 +46,12 @@ bool pumpUntil(const std::function<bool()>& done) {
     return true;
 }
 
+void pumpFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // One key through the scripted library, delivered before it returns.
 void hookKey(std::uint32_t vk, bool down, std::uint32_t time, bool extended = false) {
     const int before = script().Delivered();
@@ -72,6 +79,8 @@ void whenShown(std::function<void(Dialog*)> act) {
     QTimer::singleShot(0, [act] {
         auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
+        // Keys reach a window once it is active, as the user's do.
+        ASSERT_TRUE(pumpUntil([d] { return d->isActiveWindow(); }));
         act(d);
     });
 }
@@ -88,7 +97,7 @@ protected:
     QWidget host;
 };
 
-TEST_F(KeyDialogTest, SingleKeyLastKeyWinsThroughTheHook) {
+TEST_F(KeyDialogTest, SingleKeyLastKeyPressedInTheBoxWinsThroughTheHook) {
     QString shownFirst, shownLast;
     QSize size;
     whenShown<TFrmSingleKey>([&](TFrmSingleKey* d) {
@@ -96,6 +105,7 @@ TEST_F(KeyDialogTest, SingleKeyLastKeyWinsThroughTheHook) {
         shownFirst = d->TextSingle->text();
         hookKey('A', true, 100);
         hookKey('A', false, 150);
+        d->TextSingle->setFocus(Qt::BacktabFocusReason);  // back for another key
         hookKey('B', true, 200);
         hookKey('B', false, 250);
         shownLast = d->TextSingle->text();
@@ -128,6 +138,89 @@ TEST_F(KeyDialogTest, SingleKeyFromTheWindowsOwnKeys) {
     EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(key.nKeyValue1, 0x27);
     EXPECT_EQ(key.nKey1Extended, 1);
+}
+
+// Keyboard only, through the hook as on X11, where the hook's report of a key may come after the
+// window's: the Return that chose the menu item and the Shift+Tab back into the box are not keys
+// to take; a key pressed in the box is, and is spoken; its release moves on to OK.
+TEST_F(KeyDialogTest, SingleKeyTakesOnlyKeysPressedInTheBox) {
+    QString afterArrival, firstKey, spoken, secondKey;
+    bool stayedWhileWaiting = false, onOkAfterRelease = false, backInBox = false, onOkAgain = false;
+    whenShown<TFrmSingleKey>([&](TFrmSingleKey* d) {
+        hookKey(0x0D, false, 100);  // Return, released after the dialog opened
+        afterArrival = d->TextSingle->text();
+        pumpFor(400);  // the user takes a moment
+        stayedWhileWaiting = d->TextSingle->hasFocus();
+        hookKey(0x74, true, 6000);  // F5
+        firstKey = d->TextSingle->text();
+        spoken = ShownAnnouncement(d);
+        hookKey(0x74, false, 6100);
+        onOkAfterRelease = pumpUntil([&] { return d->BTNOK->hasFocus(); });
+        // Shift+Tab back: the window moves the focus before the hook reports the keys.
+        windowKey(d, QEvent::KeyPress, Qt::Key_Shift, {}, 50, {}, 7000);
+        windowKey(d, QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, 23, {}, 7100);
+        backInBox = d->TextSingle->hasFocus();
+        hookKey(0xA0, true, 7000);
+        hookKey(0x09, true, 7100);
+        hookKey(0x09, false, 7200);
+        hookKey(0xA0, false, 7300);
+        hookKey(0x1B, true, 8000);  // Escape: the second key
+        secondKey = d->TextSingle->text();
+        hookKey(0x1B, false, 8100);
+        onOkAgain = pumpUntil([&] { return d->BTNOK->hasFocus(); });
+        d->BTNOK->click();
+    });
+    TSINGLEKEYINFO key{0x41, 0};
+    EXPECT_EQ(ShowSingleKeyDialog(key, &host), 1);
+    EXPECT_EQ(afterArrival, QStringLiteral("A"));
+    EXPECT_TRUE(stayedWhileWaiting);
+    EXPECT_EQ(firstKey, QStringLiteral("F5"));
+    EXPECT_EQ(spoken, QStringLiteral("Key taken: F5"));
+    EXPECT_TRUE(onOkAfterRelease);
+    EXPECT_TRUE(backInBox);
+    EXPECT_EQ(secondKey, QStringLiteral("ESC"));
+    EXPECT_TRUE(onOkAgain);
+    EXPECT_EQ(key.nKeyValue1, 0x1B);
+}
+
+// The same through the window's own keys (a Wayland session): only presses in the box count.
+TEST_F(KeyDialogTest, SingleKeyFromTheWindowTakesPressesOnly) {
+    QString afterArrival, taken;
+    bool onOk = false;
+    whenShown<TFrmSingleKey>([&](TFrmSingleKey* d) {
+        windowKey(d, QEvent::KeyRelease, Qt::Key_Return, {}, 36);
+        afterArrival = d->TextSingle->text();
+        press(d, Qt::Key_F5, {}, 71);
+        taken = d->TextSingle->text();
+        onOk = pumpUntil([&] { return d->BTNOK->hasFocus(); });
+        d->BTNOK->click();
+    });
+    TSINGLEKEYINFO key{0x41, 0};
+    EXPECT_EQ(ShowSingleKeyDialog(key, &host), 1);
+    EXPECT_EQ(afterArrival, QStringLiteral("A"));
+    EXPECT_EQ(taken, QStringLiteral("F5"));
+    EXPECT_TRUE(onOk);
+    EXPECT_EQ(key.nKeyValue1, 0x74);
+}
+
+// In the Fire dialog the key's release moves on to Fire(times), and Tab goes on to Delay(ms), OK.
+TEST_F(KeyDialogTest, FireKeyThenTabThroughTheNumberBoxes) {
+    std::vector<QString> stops;
+    whenShown<TFrmFire>([&](TFrmFire* d) {
+        hookKey('D', true, 500);
+        hookKey('D', false, 600);
+        pumpUntil([&] { return !d->TextSingle->hasFocus(); });
+        for (int i = 0; i < 3; ++i) {
+            stops.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            windowKey(d, QEvent::KeyPress, Qt::Key_Tab, {});
+        }
+        d->BTNOK->click();
+    });
+    TADVANCEDFIREKEYINFO fire{5, 7, 4, {0x41, 0}};
+    EXPECT_EQ(ShowFireKeyDialog(fire, &host), 1);
+    EXPECT_EQ(stops, (std::vector<QString>{QStringLiteral("NumBoxFire"), QStringLiteral("NumboxDelay"),
+                                           QStringLiteral("BTNOK")}));
+    EXPECT_EQ(fire.KeyValue.nKeyValue1, 'D');
 }
 
 TEST_F(KeyDialogTest, SingleKeyCancelGivesTwo) {

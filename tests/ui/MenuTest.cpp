@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QTest>
 
 #include "common/ui/TuiFunctionManager.h"
 #include "common/ui/TuiMenuEx.h"
@@ -45,6 +46,21 @@ void moveTo(TuiMenuBox* box, int index) { send(box, QEvent::MouseMove, box->Item
 void key(TuiMenuBox* box, int k, const QString& text = {}) {
     QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
     QApplication::sendEvent(box, &e);
+}
+
+// A pointer event as the window system reports it, to the window under the pointer, so that Qt's
+// routing of popups applies as it does to a real pointer.
+void systemPointer(TuiMenuBox* box, int index, QEvent::Type type = QEvent::MouseMove) {
+    QWindow* window = box->window()->windowHandle();
+    const QPoint at = box->mapTo(box->window(), box->ItemRect(index).center());
+    if (type == QEvent::MouseMove) QTest::mouseMove(window, at);
+    else if (type == QEvent::MouseButtonPress) QTest::mousePress(window, Qt::LeftButton, {}, at);
+    else QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+}
+
+void systemClick(TuiMenuBox* box, int index) {
+    systemPointer(box, index, QEvent::MouseButtonPress);
+    systemPointer(box, index, QEvent::MouseButtonRelease);
 }
 
 class MenuTest : public testing::Test {
@@ -126,6 +142,49 @@ TEST_F(MenuTest, RememberedIDHighlightsTheItemWhenItsSubMenuOpens) {
     menu.ShowMainMenu((std::int64_t{1} << 32) | 902, slot, vgPlacementBottom);
     moveTo(menu.Items().Box(), 8);
     EXPECT_EQ(advanced.Box()->ItemIndex(), -1);
+}
+
+// Down the top level into "Basic", back out over the top level and across: every level follows
+// the pointer, and a click on an item with sub-items opens them.
+TEST_F(MenuTest, ThePointerLeavesASubMenuForTheOtherLevels) {
+    menu.ShowMainMenu(0, slot, vgPlacementBottom);
+    TuiMenuBox* top = menu.Items().Box();
+    auto opened = [this](int index) { return menu.Items().Items(index)->SubItems().GetIsMenuOpened(); };
+    for (int i = 0; i <= 7; ++i) systemPointer(top, i);
+    ASSERT_TRUE(opened(7));
+    TuiMenuBox* basic = menu.Items().Items(7)->SubItems().Box();
+    systemPointer(basic, 0);
+    systemPointer(basic, 2);
+    EXPECT_EQ(basic->HoveredIndex(), 2);
+    systemPointer(top, 8);
+    EXPECT_FALSE(opened(7));
+    EXPECT_TRUE(opened(8));
+    systemPointer(top, 9);
+    ASSERT_TRUE(opened(9));
+    systemPointer(menu.Items().Items(9)->SubItems().Box(), 3);
+    systemPointer(top, 4);  // a plain item: no sub-menu stays open
+    EXPECT_FALSE(opened(9));
+    EXPECT_EQ(top->HoveredIndex(), 4);
+    systemClick(top, 8);
+    EXPECT_TRUE(opened(8));
+    EXPECT_TRUE(clicks.empty());
+    menu.CloseAll();
+}
+
+// The menu opened for a slot marks that slot's function, never the choice made for another one.
+TEST_F(MenuTest, AChoiceForOneSlotIsNotMarkedForTheNext) {
+    menu.ShowMainMenu(1, slot, vgPlacementBottom);
+    menu.Items().Box()->ActivateItem(5);  // "Single Key"
+    ASSERT_EQ(clicks.size(), 1u);
+    menu.ShowMainMenu(902, slot, vgPlacementBottom);
+    TuiMenuBox* top = menu.Items().Box();
+    EXPECT_EQ(top->ItemIndex(), -1);
+    for (int i = 0; i < 17; ++i) EXPECT_FALSE(top->BoxItems()[static_cast<std::size_t>(i)].IsSelected) << i;
+    menu.CloseAll();
+    menu.ShowMainMenu(6, slot, vgPlacementBottom);
+    EXPECT_EQ(menu.Items().Box()->ItemIndex(), 5);
+    EXPECT_TRUE(menu.Items().Box()->BoxItems()[5].IsSelected);
+    menu.CloseAll();
 }
 
 TEST_F(MenuTest, ReleaseOverTheSameItemClicksAndClosesEverything) {

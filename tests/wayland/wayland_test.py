@@ -16,6 +16,7 @@ import screen
 
 SLOT_CAPTION = "Button 1"  # the slot of the mouse's first button
 TOP_ITEMS, BASIC_INDEX, SINGLE_KEY_INDEX = 17, 7, 5  # the function menu's top level
+ADVANCED_INDEX, MEDIA_INDEX = 8, 9
 # Keys typed into the Single Key dialog through the window's own key path (a Wayland compositor
 # shows no program the keys of another), one slot each.
 SINGLE_KEYS = [(3, "a"), (4, "F5"), (5, "shift"), (6, "Left")]
@@ -116,6 +117,22 @@ class Wayland(unittest.TestCase):
         self.assertLessEqual(abs(sub[0] - (menu[0] + menu[2])), 4, "sub-menu at %s beside a menu at %s" % (sub, menu))
         self.assertTrue(sub[1] - 4 <= hover[1] <= sub[1] + item_height + 4,
                         "sub-menu at %s, the Basic item at y %d" % (sub, hover[1]))
+        # Into the sub-menu, then back over the top level and down: each sub-menu follows.
+        pointer_to(sub[0] + sub[2] // 2, hover[1])
+        settle()
+        for index, name in ((ADVANCED_INDEX, "Advanced"), (MEDIA_INDEX, "Media")):
+            row = int(menu[1] + (index + 0.5) * item_height)
+            pointer_to(menu[0] + menu[2] // 2, row)
+            sub = screen.changed(before, settle(), ignore=menu,
+                                 within=(menu[0] + menu[2] - 20, menu[1], 300, menu[3] + 200))
+            self.assertIsNotNone(sub, "no sub-menu beside %s" % name)
+            self.assertTrue(sub[1] - 4 <= row <= sub[1] + item_height + 4,
+                            "sub-menu at %s, the %s item at y %d" % (sub, name, row))
+            pointer_to(sub[0] + sub[2] // 2, row)
+            settle()
+        # Back on a plain item of the top level, where Escape closes the whole menu.
+        pointer_to(menu[0] + menu[2] // 2, int(menu[1] + 0.5 * item_height))
+        settle()
         pointer_to(1275, 1019)
 
     def open_menu_on(self, slot_name):

@@ -93,4 +93,12 @@ void SaveMonitorSettings(RegistryStore& store, std::string_view key, const TMoni
     if (!store.holdsBytes(key, kAutoProfileRulesValueName, bytes)) store.writeBinary(key, kAutoProfileRulesValueName, bytes);
 }
 
+TMonitorSettings UpdateMonitorSettings(RegistryStore& store, std::string_view key,
+                                       const std::function<void(TMonitorSettings&)>& change) {
+    TMonitorSettings s = LoadMonitorSettings(store, key);
+    change(s);
+    SaveMonitorSettings(store, key, s);
+    return s;
+}
+
 }  // namespace orn

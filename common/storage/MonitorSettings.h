@@ -3,6 +3,7 @@
 // reserved fields for the same features stay untouched, so profile files keep their bytes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,9 @@ bool RemoveAutoProfileRule(std::vector<AutoProfileRule>& rules, std::string_view
 TMonitorSettings LoadMonitorSettings(RegistryStore& store, std::string_view key);
 // Writes only the values that differ from what is stored.
 void SaveMonitorSettings(RegistryStore& store, std::string_view key, const TMonitorSettings& settings);
+// Reads what is stored now, lets `change` edit it and writes only what it changed, so that what
+// another program stored meanwhile stays. Returns the settings as stored afterwards.
+TMonitorSettings UpdateMonitorSettings(RegistryStore& store, std::string_view key,
+                                       const std::function<void(TMonitorSettings&)>& change);
 
 }  // namespace orn

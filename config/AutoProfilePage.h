@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 
 namespace orn {
@@ -34,9 +35,11 @@ public:
     QPushButton* BtnRemoveRule;
     QLabel* LabelStatus;
 
-    // Reads the stored settings again (the command line may have changed them) and the running
-    // applications; done whenever the page is shown.
+    // Reads the stored settings again (the command line may have changed them); done whenever
+    // the page is shown and whenever another program tells that it stored.
     void Reload();
+    // While the page is shown, the running applications are asked for this often.
+    static constexpr int kApplicationsRefreshMs = 3000;
     const TMonitorSettings& settings() const { return settings_; }
 
     // Where errors go; default: the skinned warning dialog.
@@ -44,12 +47,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void fillRules();
     void fillApplications();
     void retranslate();
-    void store();
+    void showSettings();
+    // Applies `change` to the stored settings, shows the result and tells the monitor.
+    void store(const std::function<void(TMonitorSettings&)>& change);
     void addRule();
     void removeRule();
     void ruleSelected();
@@ -59,6 +65,7 @@ private:
     std::function<void()> settingsChanged_;
     TMonitorSettings settings_;
     bool languageHooked_ = false;
+    QTimer* applicationsTimer_ = nullptr;
 };
 
 }  // namespace orn

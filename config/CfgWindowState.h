@@ -15,7 +15,6 @@ struct CfgWindowState {
     TDM& dm;
     TuiHIDData& hid;
     bool unsavedChanges = false;
-    bool reportRateChanged = false;  // makes the apply's progress display slower
     TPointerSettings pointer{};
     TLEDCONFIG led{};
 

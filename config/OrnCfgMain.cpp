@@ -58,18 +58,13 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     if (!options_.desktop) options_.desktop = systemDesktopSettingsSink();
 
     applier_ = new ApplyController(this);
+    qApp->installEventFilter(this);
     setupMessaging();
 
     uiLanguage1 = new ui::TuiLanguage(this);
     ButtonFunctionMenu = new ui::TButtonFunctionMenu(dm_, this);
     uiMenuEx1 = &ButtonFunctionMenu->uiMenuEx1;
 
-    TimerProcess = new QTimer(this);
-    TimerProcess->setInterval(ProgressSequence::kFastStepMs);
-    connect(TimerProcess, &QTimer::timeout, this, &TOrnCfgMain::TimerProcessTimer);
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(500);
-    connect(Timer2, &QTimer::timeout, this, &TOrnCfgMain::Timer2Timer);
     OnEndProgram = [this] {
         closing_ = true;
         close();
@@ -124,7 +119,6 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     if (const auto hand = ui::skinHandCursor())
         for (QAbstractButton* b : findChildren<QAbstractButton*>()) b->setCursor(*hand);
     state_->unsavedChanges = false;
-    state_->reportRateChanged = false;
     // The stored buttons may name macros of another set or database than the one opened.
     QTimer::singleShot(0, this, [this] {
         if (RebindButtonMacros) RebindButtonMacros();
@@ -132,6 +126,7 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
 }
 
 TOrnCfgMain::~TOrnCfgMain() {
+    qApp->removeEventFilter(this);
     delete applier_;  // waits for device work, which uses the members below
     applier_ = nullptr;
     if (uiHIDData1) uiHIDData1->HidStopRead();
@@ -171,6 +166,15 @@ void TOrnCfgMain::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 bool TOrnCfgMain::eventFilter(QObject* watched, QEvent* event) {
+    // Any modal dialog of the program that opens or closes turns the state-changing controls
+    // off or on, however it was opened.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w != this && w->isWindow() && w->isModal()) {
+            refreshStateControls();
+            // A hidden dialog may still count as visible while its hide event is delivered.
+            if (event->type() == QEvent::Hide) QTimer::singleShot(0, this, [this] { refreshStateControls(); });
+        }
+    }
     // The language is chosen with the mouse only.
     if (watched == PopBoxLanguage && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -253,10 +257,12 @@ void TOrnCfgMain::wireButtonFunctionMenu() {
         FSelectedButtonIndex = slot;
         ++macroManagersOpen_;
         ui::OpenMacroManagerPath(*ButtonFunctionMenu, dm_, *FMacroSetClass, slot, this, MacroManagerOpener,
-                                 [this](bool) {
+                                 [this](bool changed) {
                                      --macroManagersOpen_;
-                                     state_->unsavedChanges = true;
+                                     if (changed) state_->unsavedChanges = true;
+                                     refreshStateControls();
                                  });
+        refreshStateControls();
     };
     MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int) { return ButtonFunctionMenu->CaptionOf(b); };
     RebuildMacroMenu = [this] { ButtonFunctionMenu->RebuildMacroMenu(); };
@@ -273,7 +279,6 @@ void TOrnCfgMain::showEvent(QShowEvent* e) {
 }
 
 void TOrnCfgMain::FormShow() {
-    state_->reportRateChanged = false;
     if (const auto mon = findWindow(kMonitorClass, "")) {
         postMessage(*mon, {kMsgSetForeground, 0, 0});
         return;
@@ -298,8 +303,6 @@ void TOrnCfgMain::closeEvent(QCloseEvent* e) {
         closing_ = true;
         SaveQuestion();
     }
-    Timer2->stop();
-    TimerProcess->stop();
     e->accept();
 }
 

@@ -60,8 +60,6 @@ struct TOrnCfgOptions {
     std::shared_ptr<DesktopSettingsSink> desktop;    // null: the running desktop's settings
     // The monitor started when none runs; empty: OrnMon beside this program. "-" starts none.
     std::filesystem::path monitorProgram;
-    // Tests drive the progress and close timers tick by tick; the QTimers then never run.
-    bool manualTimers = false;
 };
 
 class TOrnCfgMain : public QWidget {
@@ -97,8 +95,6 @@ public:
     ui::SkinButton* BtnOK;
     ui::SkinButton* BtnCancel;
     ui::SkinButton* BtnApply;
-    QTimer* TimerProcess;  // progress, 100 ms
-    QTimer* Timer2;        // close after OK, 500 ms
 
     // ---- fields ----
     int FSelectedButtonIndex = 0;
@@ -133,8 +129,6 @@ public:
     void BtnRestorAllClick();
     void BtnLoadMouseUp();
     void BtnSaveMouseUp();
-    void TimerProcessTimer();
-    void Timer2Timer();
     void uiHIDEvent1DeviceArrival();
     // Starts the apply (false, with nothing started, while device work runs); the window closes
     // after an apply started by OK that the mouse took whole.
@@ -179,6 +173,10 @@ private:
     // the end shows its warnings, tells the monitor, refreshes the pages, then calls done.
     bool runDeviceJob(std::function<void(DeviceJob&)> work, std::function<void(DeviceJob&)> done);
     void setStateControlsEnabled(bool on);
+    // The state-changing controls are on only while no device work runs and no dialog is open
+    // (a dialog may edit what an apply or a switch would write).
+    void refreshStateControls();
+    bool dialogOpen() const;
     void writeCurrentCpiBlock();
     // A dialog is open or device work runs: messages that change state wait.
     bool editInProgress() const;

@@ -1,12 +1,11 @@
-// The monitor's main window: hidden, with its about page; the tray icon and menu; the reader of
-// the mouse's input reports; the endpoint through which the configuration program reaches it.
+// The monitor's main window: hidden, with its about page; the tray icon and menu, and the wiring
+// of the units that do the work (the mouse's input, the message endpoint, notices, the
+// microphone, automatic profiles, the device writes).
 #pragma once
 
 #include <QAction>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -14,27 +13,26 @@
 #include <optional>
 
 #include "common/device/HidTransport.h"
-#include "common/device/TuiHIDData.h"
 #include "common/device/TuiHIDEvent.h"
-#include "common/storage/MonitorSettings.h"
-#include "common/ui/messaging/LocalEndpoint.h"
-#include "common/ui/messaging/MouseEventWatchers.h"
-#include "common/ui/QtEventLoop.h"
-#include "monitor/core/AutoProfileSwitcher.h"
-#include "common/desktop/FocusSource.h"
 #include "common/desktop/FocusSourceChoice.h"
+#include "common/storage/MonitorSettings.h"
+#include "common/ui/QtEventLoop.h"
+#include "monitor/MonitorAutoProfiles.h"
 #include "monitor/core/MicrophoneMute.h"
 
 namespace orn {
 class TDM;
 class TuiHook;
+class LocalEndpoint;
 namespace ui {
 class TuiLanguage;
 }
 
 class AboutPage;
-class KWinFocusSource;
-class TDesktopNotices;
+class MonitorInput;
+class MonitorMessages;
+class MonitorNotices;
+class MonitorProfileWriter;
 class TrayWatch;
 
 inline constexpr const char* kNoTrayText =
@@ -59,15 +57,6 @@ public:
     explicit TOrnMonMain(TDM& dm, TOrnMonOptions options = {});
     ~TOrnMonMain() override;
 
-    // Handles one message of the local channel; the result goes back to a sender.
-    std::int64_t WndProc(const WindowMessage& message);
-
-    // The re-scan after device arrivals.
-    void uiHIDEvent1DeviceArrival();
-    void TimerDeviceArrialTimer();
-    void uiHIDData1Data(const std::string& deviceId, const std::string& devicePath, Byte reportId, const Byte* data,
-                        Word size);
-
     void TrayIcon1Click();
     void Config1Click();
     void About1Click();
@@ -77,54 +66,43 @@ public:
     void ApplyLanguageAndTexts();
 
     const TMonitorSettings& settings() const { return settings_; }
-    TAutoProfileSwitcher& autoProfiles() { return *auto_; }
+    TAutoProfileSwitcher& autoProfiles() { return auto_->switcher(); }
     // The focus source running now (None while automatic profiles have nothing to do).
-    FocusSourceKind runningFocusSource() const { return runningSource_; }
+    FocusSourceKind runningFocusSource() const { return auto_->runningSource(); }
 
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QMenu* MyPopupMenu = nullptr;
     QAction* Config1 = nullptr;
     QAction* About1 = nullptr;
     QAction* Exit1 = nullptr;
-    QTimer* TimerDeviceArrial = nullptr;
     TMicrophoneMute& microphone() { return *audio_; }
-    LocalEndpoint& endpoint() { return *endpoint_; }
-    int rescans() const { return rescans_; }
+    LocalEndpoint& endpoint();
+    int rescans() const;
+    bool rescanPending() const;
+    MonitorInput& input() { return *input_; }
 
 private:
     void watchForTray(std::function<void()> trayAppeared);
     void reloadProfiles();
-    void onDeviceInput(std::int64_t wParam);
+    void profilesChanged(std::int64_t slot);
+    void languageChanged();
+    void onDeviceInput(std::int64_t code);
     void showStorageError(const std::exception& e);
     void loadSettings();
-    void updateFocusSource();
-    void stopFocusSource();
-    void switchProfileForApplication(int profile);
-    void showProfileNotice(int profile);
 
     TDM& dm_;
-    QtEventLoop loop_;
-    std::unique_ptr<LocalEndpoint> endpoint_;
-    QSocketNotifier* endpointNotifier_ = nullptr;
-    std::unique_ptr<TuiHIDData> uiHIDData1;
-    std::unique_ptr<TuiHIDEvent> uiHIDEvent1;
-    QSocketNotifier* presenceNotifier_ = nullptr;
+    QtEventLoop loop_;  // the hook's
+    MonitorMessages* messages_ = nullptr;
+    MonitorInput* input_ = nullptr;
+    std::unique_ptr<MonitorProfileWriter> writer_;
     ui::TuiLanguage* uiLanguage1 = nullptr;
     std::unique_ptr<TuiHook> uiHook1;
     std::unique_ptr<TMicrophoneMute> audio_;
-    MouseEventWatchers watchers_;  // ornctl watch
     AboutPage* about_ = nullptr;
     TrayWatch* trayWatch_ = nullptr;
-    int rescans_ = 0;
     TMonitorSettings settings_;
-    TDesktopNotices* notices_ = nullptr;
-    std::unique_ptr<TAutoProfileSwitcher> auto_;
-    QTimer* dwellTimer_ = nullptr;
-    std::optional<FocusSourceKind> focusChoice_;
-    FocusSourceKind runningSource_ = FocusSourceKind::None;
-    std::unique_ptr<FocusSource> focus_;  // the X11 source
-    QSocketNotifier* focusNotifier_ = nullptr;
-    KWinFocusSource* kwin_ = nullptr;
+    MonitorNotices* notices_ = nullptr;
+    MonitorAutoProfiles* auto_ = nullptr;
 };
 
 }  // namespace orn

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/device/DeviceTransaction.h"
 #include "common/storage/VendorCollection.h"
 
 namespace orn {
@@ -24,7 +25,10 @@ USAGE_AND_PAGE MouseCollection() {
 
 namespace {
 
+// Every transfer runs inside a device transaction (nested, so free, where the caller holds one).
 Cardinal exchangeSet(TuiHIDData& hid, std::span<const Byte> report) {
+    const DeviceTransaction transaction;
+    if (!transaction.held()) return EBUSY;
     auto p = std::make_unique<THIDDataParam>();
     p->UsageAndPage = MouseCollection();
     std::copy(report.begin(), report.end(), p->Data.Bytes.begin());
@@ -88,6 +92,9 @@ Cardinal WriteDeviceBlock(TuiHIDData& hid, std::span<const Byte> data, Word addr
 
 Cardinal ReadDeviceBlock(TuiHIDData& hid, std::span<Byte> destination, Word address) {
     if (destination.size() + 8 > 4096) return EINVAL;
+    // The request and its reply are one transaction: no other request may come between them.
+    const DeviceTransaction transaction;
+    if (!transaction.held()) return EBUSY;
     const Word length = static_cast<Word>(destination.size());
     if (const Cardinal e = exchangeSet(hid, BuildCommandReport(MakeMemoryHeader(kCmdRead, address, length), {})))
         return e;
@@ -97,8 +104,12 @@ Cardinal ReadDeviceBlock(TuiHIDData& hid, std::span<Byte> destination, Word addr
     p->Data.ReportID() = c.id;
     p->Data.DATASIZE = static_cast<Cardinal>(c.size);
     const Cardinal e = hid.HidFindAndGetFeatureReport(*p);
-    if (e == 0) std::copy_n(p->Data.Bytes.begin() + 8, destination.size(), destination.begin());
-    return e;
+    if (e != 0) return e;
+    // The reply echoes the request's header: one for another address or length is not ours.
+    const auto& r = p->Data.Bytes;
+    if (r[1] != kCmdRead || (r[2] | r[3] << 8) != address || (r[4] | r[5] << 8) != length) return EPROTO;
+    std::copy_n(p->Data.Bytes.begin() + 8, destination.size(), destination.begin());
+    return 0;
 }
 
 Cardinal WriteDeviceByte(TuiHIDData& hid, Byte value, Word address) {
@@ -122,10 +133,18 @@ Cardinal SendUpdateStateCommand(TuiHIDData& hid, Byte value) {
 }
 
 Cardinal ReadActiveCPIIndex(TuiHIDData& hid, int& index) {
+    int slot = 0;
+    return ReadActiveCPILevel(hid, slot, index);
+}
+
+Cardinal ReadActiveCPILevel(TuiHIDData& hid, int& slot, int& index) {
+    const DeviceTransaction transaction;
+    if (!transaction.held()) return EBUSY;
     Byte active[1] = {0};
     if (const Cardinal e = ReadDeviceBlock(hid, active, devmem::kActiveProfile)) return e;
     CPIBlock block{};
     if (const Cardinal e = ReadDeviceBlock(hid, block, devmem::cpiBlock(active[0]))) return e;
+    slot = active[0];
     index = block[1];
     return 0;
 }
@@ -160,6 +179,8 @@ FailedWrites WriteProfileToDevice(TuiHIDData& hid, const TMouseProfileInfo& prof
 }
 
 FailedWrites WriteCPIBlockToDevice(TuiHIDData& hid, const TMouseProfileInfo& profile, int index, const DevicePacing& pacing) {
+    const DeviceTransaction transaction;
+    if (!transaction.held()) return {{transaction.busyText()}};
     pacing.doPump();
     pacing.doSleep(kProfilePause);
     const CPIBlock cpi = EncodeCPIBlock(profile);
@@ -171,6 +192,8 @@ FailedWrites WriteCPIBlockToDevice(TuiHIDData& hid, const TMouseProfileInfo& pro
 }
 
 FailedWrites WriteActiveProfileToDevice(TuiHIDData& hid, int index) {
+    const DeviceTransaction transaction;
+    if (!transaction.held()) return {{transaction.busyText()}};
     FailedWrites failed;
     failed.note(WriteDeviceByte(hid, static_cast<Byte>(index), devmem::kActiveProfile),
                 DeviceBlockName("active profile", devmem::kActiveProfile));

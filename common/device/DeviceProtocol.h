@@ -61,6 +61,8 @@ std::array<Byte, 8> MakeMemoryHeader(Byte command, Word address, Word length);
 [[nodiscard]] Cardinal SendUpdateStateCommand(TuiHIDData& hid, Byte value);
 // The active profile's current CPI level; `index` is left unchanged on failure.
 [[nodiscard]] Cardinal ReadActiveCPIIndex(TuiHIDData& hid, int& index);
+// The same with the profile slot the mouse has active, both read in one transaction.
+[[nodiscard]] Cardinal ReadActiveCPILevel(TuiHIDData& hid, int& slot, int& index);
 
 // The reports of a sequence that the mouse refused, by name ("buttons of Profile2 (0x0190)"), in
 // sending order. A sequence goes on past a refused report, so the rest of the mouse is updated.

@@ -1,11 +1,13 @@
 #include "common/device/DeviceReadBack.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "common/device/DeviceDecoders.h"
+#include "common/device/DeviceTransaction.h"
 
 namespace orn {
 
@@ -22,7 +24,10 @@ std::string hexByte(Byte b) {
     return s;
 }
 
-std::string readError(Cardinal e) { return std::strerror(static_cast<int>(e)); }
+std::string readError(Cardinal e) {
+    if (e == EPROTO) return "the reply answered another request";
+    return std::strerror(static_cast<int>(e));
+}
 
 }  // namespace
 
@@ -61,6 +66,11 @@ std::string BlockDifference::text(const char* expectedWord) const {
 
 BlockCheck CheckDeviceBlocks(TuiHIDData& hid, std::span<const DeviceBlock> blocks) {
     BlockCheck check;
+    const DeviceTransaction transaction;
+    if (!transaction.held()) {
+        check.unreadable = transaction.busyText();
+        return check;
+    }
     std::vector<Byte> held;
     for (const DeviceBlock& b : blocks) {
         held.assign(b.bytes.size(), 0);
@@ -99,6 +109,12 @@ std::span<const std::string_view> FieldsNotHeldByTheMouse() {
 
 ProfileReading ReadProfileFromDevice(TuiHIDData& hid, int index, TMouseProfileInfo& profile) {
     ProfileReading r;
+    const DeviceTransaction transaction;
+    if (!transaction.held()) {
+        r.error = EBUSY;
+        r.failedBlock = transaction.busyText();
+        return r;
+    }
     ButtonBlock buttons{};
     LEDBlock led{};
     CPIBlock cpi{};

@@ -16,6 +16,8 @@
 #include "common/storage/DMUnit.h"
 #include "common/storage/ProfileIdValue.h"
 #include "common/ui/messaging/WindowMessages.h"
+#include "common/ui/messaging/UnixSocket.h"
+#include "monitor/MonitorInput.h"
 #include "monitor/OrnMonMain.h"
 
 namespace orn {
@@ -95,6 +97,20 @@ TEST_F(OrnMonWindow, MuteButtonTogglesTheMicrophoneAndOtherButtonsDoNothing) {
     mouse->pressKey(3);
     ASSERT_TRUE(test::runQtUntil([&] { return window->microphone().ChangeNotifications() > afterFirst; }));
     EXPECT_FALSE(daemon->sourceMuted("testmic"));
+}
+
+// The monitor's own button reports do not queue behind other programs: with every connection
+// slot of its endpoint held by idle peers, a mute press still toggles the microphone.
+TEST_F(OrnMonWindow, MutePressIsHandledWhileOtherProgramsHoldEveryConnection) {
+    dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
+    open();
+    startReading();
+    std::vector<UniqueFd> idle;
+    for (int i = 0; i < 80; ++i) idle.push_back(connectSameUser(window->endpoint().address().socket));
+    ASSERT_TRUE(idle.back());
+    mouse->pressKey(3);
+    ASSERT_TRUE(test::runQtUntil([&] { return window->microphone().ChangeNotifications() >= 1; }));
+    EXPECT_TRUE(daemon->sourceMuted("testmic"));
 }
 
 // The mouse's profile button: "ProfileID" is written and the configuration window is told with
@@ -188,9 +204,9 @@ TEST_F(OrnMonWindow, ProfilesChangedWritesProfileIdOnlyForASlot) {
 
 TEST_F(OrnMonWindow, ArrivalsWithinTheIntervalGiveOneRescan) {
     open(std::chrono::hours(1));
-    for (int i = 0; i < 3; ++i) window->uiHIDEvent1DeviceArrival();
+    for (int i = 0; i < 3; ++i) window->input().deviceArrived();
     ASSERT_TRUE(test::runQtUntil([&] { return window->rescans() == 1; }));
-    EXPECT_FALSE(window->TimerDeviceArrial->isActive());
+    EXPECT_FALSE(window->rescanPending());
 }
 
 // The emulated mouse unplugged and plugged in again at once: one re-scan, and reading goes on.
@@ -202,7 +218,7 @@ TEST_F(OrnMonWindow, ReplugWithinTheIntervalGivesOneRescanThatReadsAgain) {
     mouse = std::make_unique<EmuServer>(eo);
     mouse->start();
     ASSERT_TRUE(test::runQtUntil([&] { return window->rescans() == 1; }));
-    EXPECT_FALSE(window->TimerDeviceArrial->isActive());
+    EXPECT_FALSE(window->rescanPending());
     ASSERT_TRUE(test::runQtUntil([&] {
         mouse->switchProfile(2);
         return test::runQtUntil([&] { return profileId() == 2u; }, std::chrono::seconds(1));

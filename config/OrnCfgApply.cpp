@@ -58,7 +58,7 @@ bool TOrnCfgMain::dialogOpen() const {
 }
 
 void TOrnCfgMain::refreshStateControls() {
-    setStateControlsEnabled(!(applier_ && applier_->busy()) && !dialogOpen());
+    setStateControlsEnabled(!(applier_ && applier_->busy()) && macroManagersOpen_ == 0);
 }
 
 bool TOrnCfgMain::runDeviceJob(std::function<void(DeviceJob&)> work, std::function<void(DeviceJob&)> done) {

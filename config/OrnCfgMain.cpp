@@ -58,7 +58,6 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     if (!options_.desktop) options_.desktop = systemDesktopSettingsSink();
 
     applier_ = new ApplyController(this);
-    qApp->installEventFilter(this);
     setupMessaging();
 
     uiLanguage1 = new ui::TuiLanguage(this);
@@ -126,7 +125,6 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
 }
 
 TOrnCfgMain::~TOrnCfgMain() {
-    qApp->removeEventFilter(this);
     delete applier_;  // waits for device work, which uses the members below
     applier_ = nullptr;
     if (uiHIDData1) uiHIDData1->HidStopRead();
@@ -166,15 +164,6 @@ void TOrnCfgMain::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 bool TOrnCfgMain::eventFilter(QObject* watched, QEvent* event) {
-    // Any modal dialog of the program that opens or closes turns the state-changing controls
-    // off or on, however it was opened.
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
-        if (auto* w = qobject_cast<QWidget*>(watched); w && w != this && w->isWindow() && w->isModal()) {
-            refreshStateControls();
-            // A hidden dialog may still count as visible while its hide event is delivered.
-            if (event->type() == QEvent::Hide) QTimer::singleShot(0, this, [this] { refreshStateControls(); });
-        }
-    }
     // The language is chosen with the mouse only.
     if (watched == PopBoxLanguage && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const int key = static_cast<QKeyEvent*>(event)->key();

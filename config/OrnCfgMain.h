@@ -173,10 +173,17 @@ private:
     // the end shows its warnings, tells the monitor, refreshes the pages, then calls done.
     bool runDeviceJob(std::function<void(DeviceJob&)> work, std::function<void(DeviceJob&)> done);
     void setStateControlsEnabled(bool on);
-    // The state-changing controls are on only while no device work runs and no dialog is open
-    // (a dialog may edit what an apply or a switch would write).
+    // The state-changing controls are off while device work runs or the macro manager is open;
+    // while any other dialog is open their presses are refused (a dialog may edit what an apply
+    // or a switch would write, and a press can come through the accessibility bus).
     void refreshStateControls();
     bool dialogOpen() const;
+    // A click handler that does nothing while a dialog is open.
+    std::function<void()> unlessDialogOpen(void (TOrnCfgMain::*handler)()) {
+        return [this, handler] {
+            if (!dialogOpen()) (this->*handler)();
+        };
+    }
     void writeCurrentCpiBlock();
     // A dialog is open or device work runs: messages that change state wait.
     bool editInProgress() const;

@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -112,27 +114,30 @@ TAutoProfilePage::TAutoProfilePage(TDM& dm, std::function<void()> settingsChange
 
     Reload();
     // Connected after the first load: filling the controls is no change of the user's.
-    connect(CheckAutoProfile, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.AutoProfile = on;
-        store();
-    });
-    connect(CheckNotices, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.ShowNotices = on;
-        store();
-    });
+    connect(CheckAutoProfile, &QCheckBox::toggled, this,
+            [this](bool on) { store([on](TMonitorSettings& s) { s.AutoProfile = on; }); });
+    connect(CheckNotices, &QCheckBox::toggled, this,
+            [this](bool on) { store([on](TMonitorSettings& s) { s.ShowNotices = on; }); });
     connect(BtnAddRule, &QPushButton::clicked, this, &TAutoProfilePage::addRule);
     connect(BtnRemoveRule, &QPushButton::clicked, this, &TAutoProfilePage::removeRule);
     connect(ListRules, &QTreeWidget::itemSelectionChanged, this, &TAutoProfilePage::ruleSelected);
     connect(BoxApplication, &QComboBox::editTextChanged, this, &TAutoProfilePage::updateButtons);
+    // Applications start and end while the page is shown.
+    applicationsTimer_ = new QTimer(this);
+    applicationsTimer_->setInterval(kApplicationsRefreshMs);
+    connect(applicationsTimer_, &QTimer::timeout, this, &TAutoProfilePage::fillApplications);
 }
 
 void TAutoProfilePage::Reload() {
     try {
         settings_ = LoadMonitorSettings(dm_.Store(), dm_.FOptionsFromConfigFile.ProfileRegFolder);
-        loaded_ = settings_;
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
     }
+    showSettings();
+}
+
+void TAutoProfilePage::showSettings() {
     {
         const QSignalBlocker a(CheckAutoProfile), n(CheckNotices);
         CheckAutoProfile->setChecked(settings_.AutoProfile);
@@ -142,12 +147,18 @@ void TAutoProfilePage::Reload() {
     retranslate();
 }
 
-// Asked of the desktop only when the page is shown: the window starts without walking it.
+// Asked of the desktop only while the page is shown: the window starts without walking it.
 void TAutoProfilePage::fillApplications() {
+    if (BoxApplication->view()->isVisible()) return;  // the user is choosing from the list
+    QStringList apps;
+    for (const std::string& app : RunningApplications()) apps << QString::fromStdString(app);
+    QStringList shown;
+    for (int i = 0; i < BoxApplication->count(); ++i) shown << BoxApplication->itemText(i);
+    if (apps == shown) return;
     const QSignalBlocker quiet(BoxApplication);
     const QString typed = BoxApplication->currentText();
     BoxApplication->clear();
-    for (const std::string& app : RunningApplications()) BoxApplication->addItem(QString::fromStdString(app));
+    BoxApplication->addItems(apps);
     BoxApplication->setEditText(typed);
 }
 
@@ -162,14 +173,24 @@ void TAutoProfilePage::showEvent(QShowEvent* e) {
     Reload();
     fillApplications();
     showGnomeExtensionState();
+    applicationsTimer_->start();
     QWidget::showEvent(e);
 }
 
+void TAutoProfilePage::hideEvent(QHideEvent* e) {
+    applicationsTimer_->stop();
+    QWidget::hideEvent(e);
+}
+
+// The chosen rule stays chosen when the list is filled again.
 void TAutoProfilePage::fillRules() {
     const QSignalBlocker quiet(ListRules);
+    const QString chosen = ListRules->currentItem() ? ListRules->currentItem()->text(0) : QString();
     ListRules->clear();
-    for (const AutoProfileRule& r : settings_.Rules)
-        new QTreeWidgetItem(ListRules, {QString::fromStdString(r.Application), profileName(r.Profile)});
+    for (const AutoProfileRule& r : settings_.Rules) {
+        auto* item = new QTreeWidgetItem(ListRules, {QString::fromStdString(r.Application), profileName(r.Profile)});
+        if (!chosen.isEmpty() && SameApplication(r.Application, chosen.toStdString())) ListRules->setCurrentItem(item);
+    }
     updateButtons();
 }
 
@@ -192,31 +213,37 @@ void TAutoProfilePage::showGnomeExtensionState() {
     });
 }
 
-void TAutoProfilePage::store() {
+// Only the user's change is written, over what is stored now: rules and switches that another
+// program stored meanwhile stay, and the page shows them. Stored off the window's thread: a store
+// another program holds locked waits there.
+void TAutoProfilePage::store(std::function<void(TMonitorSettings&)> change) {
     const std::filesystem::path file = dm_.Store().file();
     const std::string key = dm_.FOptionsFromConfigFile.ProfileRegFolder;
     auto error = std::make_shared<std::string>();
     auto stored = std::make_shared<TMonitorSettings>();
+    // Every change is its own job: a later one must not replace one that has not run yet.
     storer_->queue(
-        "settings",
-        [file, key, base = loaded_, settings = settings_, error, stored] {
+        "settings" + std::to_string(++changes_),
+        [file, key, change = std::move(change), error, stored] {
             try {
                 RegistryStore store(file);
-                // Only this page's change: what ornctl stored meanwhile stays.
-                *stored = SaveMonitorSettingsChange(store, key, base, settings);
+                *stored = UpdateMonitorSettings(store, key, change);
             } catch (const std::exception& e) {
                 *error = e.what();
             }
         },
         [this, error, stored] {
-            if (error->empty()) {
-                loaded_ = *stored;
-                if (settingsChanged_) settingsChanged_();
+            if (!error->empty()) {
+                ShowError(QString::fromStdString(*error));
+                // The controls show what is stored, unless a newer change is on its way.
+                if (storer_->idle()) Reload();
                 return;
             }
-            ShowError(QString::fromStdString(*error));
-            // The controls show what is stored, unless a newer change is on its way.
-            if (storer_->idle()) Reload();
+            if (storer_->idle()) {
+                settings_ = *stored;
+                showSettings();
+            }
+            if (settingsChanged_) settingsChanged_();
         });
 }
 
@@ -224,22 +251,19 @@ bool TAutoProfilePage::storing() const { return !storer_->idle(); }
 
 void TAutoProfilePage::addRule() {
     const std::string app = BoxApplication->currentText().trimmed().toStdString();
-    if (!SetAutoProfileRule(settings_.Rules, app, BoxProfile->currentIndex())) return;
-    store();
-    fillRules();
-    retranslate();
+    const int profile = BoxProfile->currentIndex();
+    if (CheckApplicationName(app)) return;
+    store([app, profile](TMonitorSettings& s) { SetAutoProfileRule(s.Rules, app, profile); });
     for (std::size_t i = 0; i < settings_.Rules.size(); ++i)
         if (SameApplication(settings_.Rules[i].Application, app))
             ListRules->setCurrentItem(ListRules->topLevelItem(static_cast<int>(i)));
 }
 
 void TAutoProfilePage::removeRule() {
-    const int row = ListRules->indexOfTopLevelItem(ListRules->currentItem());
-    if (row < 0 || row >= static_cast<int>(settings_.Rules.size())) return;
-    RemoveAutoProfileRule(settings_.Rules, settings_.Rules[static_cast<std::size_t>(row)].Application);
-    store();
-    fillRules();
-    retranslate();
+    QTreeWidgetItem* item = ListRules->currentItem();
+    if (!item) return;
+    const std::string app = item->text(0).toStdString();
+    store([app](TMonitorSettings& s) { RemoveAutoProfileRule(s.Rules, app); });
 }
 
 // A chosen rule fills the boxes, so that Add changes its profile.

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 
 namespace orn {
@@ -36,9 +37,11 @@ public:
     QPushButton* BtnRemoveRule;
     QLabel* LabelStatus;
 
-    // Reads the stored settings again (the command line may have changed them) and the running
-    // applications; done whenever the page is shown.
+    // Reads the stored settings again (the command line may have changed them); done whenever
+    // the page is shown and whenever another program tells that it stored.
     void Reload();
+    // While the page is shown, the running applications are asked for this often.
+    static constexpr int kApplicationsRefreshMs = 3000;
     const TMonitorSettings& settings() const { return settings_; }
     // A change is being stored (tests wait for the end).
     bool storing() const;
@@ -49,12 +52,15 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void showGnomeExtensionState();
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void fillRules();
     void fillApplications();
     void retranslate();
-    void store();
+    void showSettings();
+    // Applies `change` to the stored settings, shows the result and tells the monitor.
+    void store(std::function<void(TMonitorSettings&)> change);
     void addRule();
     void removeRule();
     void ruleSelected();
@@ -63,10 +69,11 @@ private:
     TDM& dm_;
     std::function<void()> settingsChanged_;
     TMonitorSettings settings_;
-    TMonitorSettings loaded_;  // as last loaded or stored
     bool languageHooked_ = false;
     // Stores off the window's thread: a store another program holds locked waits there.
     ApplyController* storer_;
+    QTimer* applicationsTimer_ = nullptr;
+    unsigned changes_ = 0;
 };
 
 }  // namespace orn

@@ -253,7 +253,8 @@ void TButtonFunctionMenu::assign(int profile, int slot, int id, const TKeyDialog
         case TAssignOutcome::Cancelled:
         case TAssignOutcome::NoFunction: break;
     }
-    if (OnSettingsChanged) OnSettingsChanged();
+    // Only a real change marks the settings; the macro manager tells its own when it closes.
+    if (OnSettingsChanged && r.Outcome == TAssignOutcome::Assigned) OnSettingsChanged();
 }
 
 }  // namespace orn::ui

@@ -24,7 +24,6 @@ struct CfgWindowState {
     TDM& dm;
     DeviceWrite deviceWrite;
     bool unsavedChanges = false;
-    bool reportRateChanged = false;  // makes the apply's progress display slower
     TPointerSettings pointer{};
     TLEDCONFIG led{};
 

@@ -9,6 +9,7 @@
 #include "macros/MacroBinding.h"
 #include "macros/ui/FrmMacro.h"
 
+#include <cstring>
 #include <memory>
 
 namespace orn::ui {
@@ -36,10 +37,16 @@ void OpenMacroManagerPath(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& 
         auto other = current ? nullptr : std::make_unique<TMouseProfileInfo>();
         if (other && !dm.ReadProfileInfo(*other, profile)) other.reset();
         TAssignResult r;
-        if (current || other)
-            r = ApplyMacroManagerResult(current ? dm.FCurrentProfileInfo.ConfigInfo : other->ConfigInfo, slot,
-                                        out.Result, out.MacroName.toStdU16String(), out.NeedUpdate, &macroSet);
-        const bool assigned = r.Outcome == TAssignOutcome::Assigned;
+        bool slotChanged = false;
+        if (current || other) {
+            TMOUSECONFIGINFO& config = current ? dm.FCurrentProfileInfo.ConfigInfo : other->ConfigInfo;
+            const TBUTTONFUNCINFO before = config.ButtonFuncInfo[slot];
+            r = ApplyMacroManagerResult(config, slot, out.Result, out.MacroName.toStdU16String(), out.NeedUpdate,
+                                        &macroSet);
+            slotChanged = std::memcmp(&before, &config.ButtonFuncInfo[slot], sizeof before) != 0;
+        }
+        // The same macro chosen again is no change.
+        const bool assigned = r.Outcome == TAssignOutcome::Assigned && slotChanged;
         if (assigned && current) dm.SaveBackToCurrentProfileInfo();
         if (assigned && other) {
             dm.SaveBackToProfileInfo(*other, profile);
@@ -55,7 +62,8 @@ void OpenMacroManagerPath(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& 
             ShowWarningDialog(Translate(QString::fromStdString(r.WarningTitle)),
                               Translate(QString::fromStdString(r.WarningText)), {}, window);
         menu.RefreshCaptions();
-        if (finished) finished(assigned || after.AnyChanged());
+        // Edits of the macros (kept in the database also after CANCEL) are changes too.
+        if (finished) finished(assigned || after.AnyChanged() || out.NeedUpdate);
     };
     if (open)
         open(macroSet, proposed, window, binding.get(), std::move(done));

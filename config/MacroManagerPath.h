@@ -31,8 +31,8 @@ using TMacroManagerOpener =
 
 // Opens the manager for `slot` of the current profile and returns at once. Once it closed, the
 // result lands in that profile and slot, even when another profile is current by then; then
-// `finished` runs with whether a slot or a profile changed (the caller marks the settings changed
-// either way, as after every menu choice).
+// `finished` runs with whether a slot, a profile or the macros changed (only then has the caller
+// anything to mark changed).
 void OpenMacroManagerPath(TButtonFunctionMenu& menu, TDM& dm, TuiMacroSetClass& macroSet, int slot,
                           QWidget* window, const TMacroManagerOpener& open = {},
                           std::function<void(bool changed)> finished = {});

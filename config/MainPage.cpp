@@ -166,7 +166,6 @@ void TMainPage::TrackChanged(QSlider* slider, int value) {
 void TMainPage::RadioRateChanged(int tag, bool checked) {
     if (!checked) return;
     s_.config().ReportRate = static_cast<Word>(kReportRates[tag]);
-    s_.reportRateChanged = true;
     s_.Edited();
 }
 

@@ -52,9 +52,20 @@ void TOrnCfgMain::setStateControlsEnabled(bool on) {
     for (QWidget* w : controls) w->setEnabled(on);
 }
 
+bool TOrnCfgMain::dialogOpen() const {
+    if (macroManagersOpen_ > 0) return true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isModal() && w->isVisible()) return true;
+    return false;
+}
+
+void TOrnCfgMain::refreshStateControls() {
+    setStateControlsEnabled(!(applier_ && applier_->busy()) && macroManagersOpen_ == 0);
+}
+
 bool TOrnCfgMain::runDeviceJob(std::function<void(DeviceJob&)> work, std::function<void(DeviceJob&)> done) {
     auto job = std::make_shared<DeviceJob>();
-    if (applier_->busy()) return false;
+    if (applier_->busy() || dialogOpen()) return false;
     // Disabling the focused button hands the focus on; it comes back when the job ends.
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     setStateControlsEnabled(false);
@@ -67,9 +78,6 @@ bool TOrnCfgMain::runDeviceJob(std::function<void(DeviceJob&)> work, std::functi
             }
         },
         [this, job, focusBefore, done = std::move(done)] {
-            setStateControlsEnabled(true);
-            if (focusBefore && focusBefore->window() == this && focusBefore->isEnabled())
-                focusBefore->setFocus(Qt::OtherFocusReason);
             for (const auto& [title, text] : job->warnings)
                 ui::ShowWarningDialog(ui::Translate(QString::fromStdString(title)),
                                       ui::Translate(QString::fromStdString(text)), {}, this);
@@ -80,6 +88,10 @@ bool TOrnCfgMain::runDeviceJob(std::function<void(DeviceJob&)> work, std::functi
             // The apply read the mouse's CPI level back; the pages show what is stored now.
             RefreshAllPages();
             if (done) done(*job);
+            // After the warnings: while one is open nothing may start another job.
+            refreshStateControls();
+            if (focusBefore && focusBefore->window() == this && focusBefore->isEnabled())
+                focusBefore->setFocus(Qt::OtherFocusReason);
             if (closeWhenIdle_) {
                 closeWhenIdle_ = false;
                 close();
@@ -88,14 +100,13 @@ bool TOrnCfgMain::runDeviceJob(std::function<void(DeviceJob&)> work, std::functi
 }
 
 bool TOrnCfgMain::StartApply(bool closeAfter) {
-    if (applying()) return false;
+    if (applying() || dialogOpen()) return false;
     lastApplyOk_ = false;
     ApplyTarget target{dm_, *uiHIDData1, state_->pointer, options_.desktop};
-    const bool slowProgress = state_->reportRateChanged;
     // Here, not in the worker: the captions follow the buttons that re-binding changed.
     const std::string lostMacros = ui::RebindBeforeApply(*ButtonFunctionMenu, dm_, *FMacroSetClass);
     return runDeviceJob(
-        [this, target, slowProgress, lostMacros](DeviceJob& job) {
+        [this, target, lostMacros](DeviceJob& job) {
             ApplyHooks hooks;  // pump and sleep empty: the worker just sleeps
             hooks.rebindMacros = [lostMacros] { return lostMacros; };
             hooks.saveMacroDatabase = [this] { FMacroSetClass->SaveMacroSetDB(); };
@@ -103,10 +114,15 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
             // The window takes note at the end: until then the worker still rewrites the
             // current profile (the mouse's CPI level), so nothing of it is read meanwhile.
             hooks.clearUnsavedChanges = [&job] { job.saved = true; };
-            hooks.startProgress = [this, slowProgress] {
-                applier_->post([this, slowProgress] {
-                    progress_.Start(slowProgress);
-                    if (!options_.manualTimers) TimerProcess->start(progress_.timer().intervalMs);
+            hooks.startProgress = [this] {
+                applier_->post([this] {
+                    progress_.Start();
+                    syncProgress();
+                });
+            };
+            hooks.progress = [this](int done, int total) {
+                applier_->post([this, done, total] {
+                    progress_.Step(done, total);
                     syncProgress();
                 });
             };
@@ -117,9 +133,14 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
             job.result = orn::ApplyToDevice(target, hooks);
         },
         [this, closeAfter](DeviceJob& job) {
+            // The work is over: the bar goes with it.
+            progress_.Finish();
+            syncProgress();
+            // Everything shown is stored now, the level read back from the mouse included: taken
+            // at the end, as the apply stores the current profile once more after saving.
             if (job.saved) {
                 state_->unsavedChanges = false;
-                storeFollower_->rememberAll();  // everything shown is stored now
+                storeFollower_->rememberAll();
             }
             if (!job.error.empty()) return;
             if (job.result.outcome == ApplyOutcome::WritesFailed) {
@@ -131,33 +152,16 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
             // Said as well as shown under the bar.
             ui::Announce(this, ShowApplyVerification(this, job.result));
             lastApplyOk_ = job.result.outcome == ApplyOutcome::Applied;
-            if (lastApplyOk_ && closeAfter) Timer2->start();
+            if (lastApplyOk_ && closeAfter) {
+                closing_ = true;  // everything was saved by the apply
+                closeWhenIdle_ = true;  // closed once the job has ended, below
+            }
         });
 }
 
-void TOrnCfgMain::Timer2Timer() {
-    if (progress_.visible()) return;
-    Timer2->stop();
-    closing_ = true;  // everything was saved by the apply
-    close();
-}
-
-void TOrnCfgMain::TimerProcessTimer() {
-    progress_.Tick();
-    syncProgress();
-}
-
-// The bar and the QTimer follow the progress sequence.
 void TOrnCfgMain::syncProgress() {
     ProgressBarTime->setValue(progress_.value());
     ProgressBarTime->setVisible(progress_.visible());
-    if (options_.manualTimers) return;
-    const ProgressSequence::Timer& t = progress_.timer();
-    if (!t.active) {
-        TimerProcess->stop();
-    } else if (!TimerProcess->isActive() || TimerProcess->interval() != t.intervalMs) {
-        TimerProcess->start(t.intervalMs);
-    }
 }
 
 }  // namespace orn

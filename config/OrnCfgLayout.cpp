@@ -50,7 +50,7 @@ void TOrnCfgMain::buildTitleArea() {
     connect(BTNMIN, &QPushButton::clicked, this, [this] { showMinimized(); });
     BtnClose = makeButton(this, "BtnClose", "", QRect(768, 11, 24, 24), "MyStateBtn");
     SetAccessibleSource(BtnClose, "Close");
-    connect(BtnClose, &QPushButton::clicked, this, &TOrnCfgMain::BtnCloseClick);
+    connect(BtnClose, &QPushButton::clicked, this, unlessDialogOpen(&TOrnCfgMain::BtnCloseClick));
 
     const char* tabs[] = {"MAIN", "DPI", "LIGHT", "INFO", "AUTO"};
     const char* names[] = {"BtnMainConfig", "BtnCPI", "BtnColor", "BtnUpdate", "BtnAuto"};
@@ -90,7 +90,13 @@ void TOrnCfgMain::buildProfileBar() {
         b->setCheckable(true);
         b->setProperty("tag", k);
         ui::SetAccessibleKind(b, ui::AccessibleKind::RadioButton);
-        connect(b, &QPushButton::clicked, this, [this, k] { BtnProfileClick(k); });
+        connect(b, &QPushButton::clicked, this, [this, k] {
+            if (dialogOpen()) {
+                RefreshProfileButtons();  // refused: the checked button stays the current one
+                return;
+            }
+            BtnProfileClick(k);
+        });
         BtnProfile[k] = b;
     }
     BtnLoad = makeButton(this, "BtnLoad", "Load File", QRect(579, 573, 100, 28), "MyStateBtn");
@@ -100,12 +106,12 @@ void TOrnCfgMain::buildProfileBar() {
     BtnOK = makeButton(this, "BtnOK", "OK", QRect(471, 605, 100, 28), "MyStateBtn");
     BtnCancel = makeButton(this, "BtnCancel", "Cancel", QRect(579, 605, 100, 28), "MyStateBtn");
     BtnApply = makeButton(this, "BtnApply", "Apply", QRect(687, 605, 100, 28), "MyStateBtn");
-    connect(BtnLoad, &QPushButton::clicked, this, &TOrnCfgMain::BtnLoadMouseUp);
-    connect(BtnSave, &QPushButton::clicked, this, &TOrnCfgMain::BtnSaveMouseUp);
-    connect(BtnRestor, &QPushButton::clicked, this, &TOrnCfgMain::BtnRestorClick);
-    connect(BtnRestoreAll, &QPushButton::clicked, this, &TOrnCfgMain::BtnRestorAllClick);
+    connect(BtnLoad, &QPushButton::clicked, this, unlessDialogOpen(&TOrnCfgMain::BtnLoadMouseUp));
+    connect(BtnSave, &QPushButton::clicked, this, unlessDialogOpen(&TOrnCfgMain::BtnSaveMouseUp));
+    connect(BtnRestor, &QPushButton::clicked, this, unlessDialogOpen(&TOrnCfgMain::BtnRestorClick));
+    connect(BtnRestoreAll, &QPushButton::clicked, this, unlessDialogOpen(&TOrnCfgMain::BtnRestorAllClick));
     connect(BtnOK, &QPushButton::clicked, this, &TOrnCfgMain::BtnOKClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &TOrnCfgMain::BtnCancelClick);
+    connect(BtnCancel, &QPushButton::clicked, this, unlessDialogOpen(&TOrnCfgMain::BtnCancelClick));
     connect(BtnApply, &QPushButton::clicked, this, &TOrnCfgMain::BtnApplyClick);
 }
 

@@ -74,12 +74,6 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     ButtonFunctionMenu = new ui::TButtonFunctionMenu(dm_, this);
     uiMenuEx1 = &ButtonFunctionMenu->uiMenuEx1;
 
-    TimerProcess = new QTimer(this);
-    TimerProcess->setInterval(ProgressSequence::kFastStepMs);
-    connect(TimerProcess, &QTimer::timeout, this, &TOrnCfgMain::TimerProcessTimer);
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(500);
-    connect(Timer2, &QTimer::timeout, this, &TOrnCfgMain::Timer2Timer);
     OnEndProgram = [this] {
         closing_ = true;
         close();
@@ -134,7 +128,6 @@ TOrnCfgMain::TOrnCfgMain(TDM& dm, TOrnCfgOptions options)
     if (const auto hand = ui::skinHandCursor())
         for (QAbstractButton* b : findChildren<QAbstractButton*>()) b->setCursor(*hand);
     state_->unsavedChanges = false;
-    state_->reportRateChanged = false;
     // The stored buttons may name macros of another set or database than the one opened.
     QTimer::singleShot(0, this, [this] {
         if (RebindButtonMacros) RebindButtonMacros();
@@ -268,10 +261,12 @@ void TOrnCfgMain::wireButtonFunctionMenu() {
         FSelectedButtonIndex = slot;
         ++macroManagersOpen_;
         ui::OpenMacroManagerPath(*ButtonFunctionMenu, dm_, *FMacroSetClass, slot, this, MacroManagerOpener,
-                                 [this](bool) {
+                                 [this](bool changed) {
                                      --macroManagersOpen_;
-                                     state_->unsavedChanges = true;
+                                     if (changed) state_->unsavedChanges = true;
+                                     refreshStateControls();
                                  });
+        refreshStateControls();
     };
     MainPage->SlotCaption = [this](const TBUTTONFUNCINFO& b, int) { return ButtonFunctionMenu->CaptionOf(b); };
     RebuildMacroMenu = [this] { ButtonFunctionMenu->RebuildMacroMenu(); };
@@ -288,7 +283,6 @@ void TOrnCfgMain::showEvent(QShowEvent* e) {
 }
 
 void TOrnCfgMain::FormShow() {
-    state_->reportRateChanged = false;
     if (const auto mon = findWindow(kMonitorClass, "")) {
         postMessage(*mon, {kMsgSetForeground, 0, 0});
         return;
@@ -313,8 +307,6 @@ void TOrnCfgMain::closeEvent(QCloseEvent* e) {
         closing_ = true;
         SaveQuestion();
     }
-    Timer2->stop();
-    TimerProcess->stop();
     e->accept();
 }
 

@@ -63,8 +63,6 @@ struct TOrnCfgOptions {
     std::shared_ptr<DesktopSettingsSink> desktop;    // null: the running desktop's settings
     // The monitor started when none runs; empty: OrnMon beside this program. "-" starts none.
     std::filesystem::path monitorProgram;
-    // Tests drive the progress and close timers tick by tick; the QTimers then never run.
-    bool manualTimers = false;
 };
 
 class TOrnCfgMain : public QWidget {
@@ -101,8 +99,6 @@ public:
     ui::SkinButton* BtnOK;
     ui::SkinButton* BtnCancel;
     ui::SkinButton* BtnApply;
-    QTimer* TimerProcess;  // progress, 100 ms
-    QTimer* Timer2;        // close after OK, 500 ms
 
     // ---- fields ----
     int FSelectedButtonIndex = 0;
@@ -137,8 +133,6 @@ public:
     void BtnRestorAllClick();
     void BtnLoadMouseUp();
     void BtnSaveMouseUp();
-    void TimerProcessTimer();
-    void Timer2Timer();
     void uiHIDEvent1DeviceArrival();
     // Starts the apply (false, with nothing started, while device work runs); the window closes
     // after an apply started by OK that the mouse took whole.
@@ -192,6 +186,17 @@ private:
     // The mouse switches to profile slot k (on the device worker).
     void switchMouseProfile(int k);
     void showMouseAnswering(bool answering);
+    // The state-changing controls are off while device work runs or the macro manager is open;
+    // while any other dialog is open their presses are refused (a dialog may edit what an apply
+    // or a switch would write, and a press can come through the accessibility bus).
+    void refreshStateControls();
+    bool dialogOpen() const;
+    // A click handler that does nothing while a dialog is open.
+    std::function<void()> unlessDialogOpen(void (TOrnCfgMain::*handler)()) {
+        return [this, handler] {
+            if (!dialogOpen()) (this->*handler)();
+        };
+    }
     void writeCurrentCpiBlock();
     // A dialog is open or device work runs: messages that change state wait.
     bool editInProgress() const;

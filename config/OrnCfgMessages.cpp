@@ -75,14 +75,14 @@ std::int64_t TOrnCfgMain::WndProc(const WindowMessage& m) {
 }
 
 void TOrnCfgMain::uiHIDEvent1DeviceArrival() {
-    BtnApply->setEnabled(true);
+    if (!applying() && !dialogOpen()) BtnApply->setEnabled(true);
     retryFailedWrites(true);
 }
 
 // An open dialog edits the (profile, slot) it was opened for, and device work uses the profile
 // it started with: a switch or level from the mouse is taken once both have ended.
 bool TOrnCfgMain::editInProgress() const {
-    return QApplication::activeModalWidget() != nullptr || macroManagersOpen_ > 0 || (applier_ && applier_->busy());
+    return QApplication::activeModalWidget() != nullptr || dialogOpen() || (applier_ && applier_->busy());
 }
 
 void TOrnCfgMain::releaseHeldMessages() {

@@ -16,6 +16,10 @@ namespace {
 
 QString tr8(const char* text) { return ui::Translate(QString::fromUtf8(text)); }
 
+constexpr const char* kNewerStoredOnSaveText =
+    "Another program stored a newer copy of a profile you edited here. Save your edits over it? "
+    "(Cancel keeps the stored copy.)";
+
 }  // namespace
 
 // ---- profile bar ----
@@ -114,9 +118,22 @@ void TOrnCfgMain::SaveQuestion() {
     guarded([&] {
         // The buttons follow the macros: both are saved or neither.
         FMacroSetClass->SaveMacroSetDB();
-        SaveAllProfiles(dm_);
+        // Only the profiles edited here are written; one that another program stored anew while
+        // the question was open is asked about, not overwritten unseen.
+        const StoreFollower::Plan plan = storeFollower_->plan();
+        std::array<bool, kProfileSlots> save{};
+        for (int s = 0; s < kProfileSlots; ++s) {
+            const auto i = static_cast<std::size_t>(s);
+            if (!storeFollower_->edited(s)) continue;
+            save[i] = plan.actions[i] != FollowAction::Ask ||
+                      ui::ShowWarningDialog(tr8("Warning"),
+                                            tr8(kNewerStoredOnSaveText) + QStringLiteral(" (Profile%1)").arg(s + 1), {},
+                                            this) == ui::kDialogOK;
+        }
+        SaveProfiles(dm_, save);
         state_->unsavedChanges = false;
-        storeFollower_->rememberAll();
+        for (int s = 0; s < kProfileSlots; ++s)
+            if (save[static_cast<std::size_t>(s)]) storeFollower_->remember(s);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/storage/DMUnit.h"
 #include "common/ui/Translate.h"
+#include "config/AutoProfilePage.h"
 
 namespace orn {
 
@@ -60,6 +61,8 @@ void TOrnCfgMain::FollowStore() {
         }
         if (current) refreshCurrentProfile();
     });
+    // The monitor's settings (the AUTO page's rules and switches) may be what was stored.
+    AutoPage->Reload();
 }
 
 }  // namespace orn

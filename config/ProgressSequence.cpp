@@ -1,28 +1,22 @@
 #include "config/ProgressSequence.h"
 
+#include <algorithm>
+
 namespace orn {
 
-void ProgressSequence::Start(bool reportRateChanged) {
-    timer_.active = false;
-    timer_.intervalMs = reportRateChanged ? kSlowStepMs : kFastStepMs;
-    timer_.active = true;
+void ProgressSequence::Start() {
+    value_ = 0;
     visible_ = true;
 }
 
-void ProgressSequence::Tick() {
-    if (value_ == kHoldValue) {
-        timer_.active = false;
-        timer_.intervalMs = kHoldMs;
-        timer_.active = true;
-        value_ += 1;
-        return;
-    }
-    value_ += 10;
-    if (value_ >= 100) {
-        timer_.active = false;
-        visible_ = false;
-        value_ = 0;
-    }
+void ProgressSequence::Step(int done, int total) {
+    if (!visible_ || total <= 0) return;  // a late step after the end shows nothing
+    value_ = std::max(value_, std::clamp(100 * done / total, 0, 100));
+}
+
+void ProgressSequence::Finish() {
+    value_ = 0;
+    visible_ = false;
 }
 
 }  // namespace orn

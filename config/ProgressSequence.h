@@ -1,35 +1,24 @@
-// The apply's progress display: a bar that climbs in steps of ten on a timer, holds one second at
-// 91 and disappears. It does not follow the real writes; it is timed to cover them. The window
-// mirrors `timer` onto its QTimer and calls Tick() at each timeout.
+// The apply's progress display: the bar follows the apply's real steps (the writes, the pauses
+// the protocol needs, the read-back), never runs ahead of them, and disappears when the work ends.
 #pragma once
 
 namespace orn {
 
 class ProgressSequence {
 public:
-    struct Timer {
-        bool active = false;
-        int intervalMs = 100;
-    };
-
-    static constexpr int kFastStepMs = 100;
-    static constexpr int kSlowStepMs = 200;  // after a report-rate change the mouse needs longer
-    static constexpr int kHoldMs = 1000;
-    static constexpr int kHoldValue = 90;
-
-    // The apply's device phase starts: restart the timer and show the bar.
-    void Start(bool reportRateChanged);
-    // One timer tick.
-    void Tick();
+    // The apply's device phase starts: the bar shows, at 0.
+    void Start();
+    // `done` of `total` steps are over. The bar never goes back, nor past 100.
+    void Step(int done, int total);
+    // The work ended: the bar goes.
+    void Finish();
 
     int value() const { return value_; }
     bool visible() const { return visible_; }
-    const Timer& timer() const { return timer_; }
 
 private:
     int value_ = 0;
     bool visible_ = false;
-    Timer timer_;
 };
 
 }  // namespace orn

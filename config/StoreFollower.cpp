@@ -41,6 +41,10 @@ StoreFollower::Plan StoreFollower::plan() const {
     return p;
 }
 
+bool StoreFollower::edited(int slot) const {
+    return !std::ranges::equal(base_[static_cast<std::size_t>(slot)], dm_.FProfileGroup[slot]->MemoryStream());
+}
+
 void StoreFollower::take(int slot, const std::vector<std::uint8_t>& stored) {
     dm_.FProfileGroup[slot]->MemoryStream() = stored;
     if (slot == dm_.FProfileIndex) dm_.ReadCurrentProfileInfo();

@@ -40,6 +40,8 @@ public:
     };
     // Reads the store and decides for every slot.
     Plan plan() const;
+    // Whether the window's copy of `slot` differs from the stored bytes it came from.
+    bool edited(int slot) const;
 
     // Takes the stored copy of `slot` (the working copy too when it is the current slot).
     void take(int slot, const std::vector<std::uint8_t>& stored);

@@ -159,16 +159,30 @@ ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h) {
         return outcomeOnly(ApplyOutcome::Refused);
     }
 
+    // Only the macros that some button uses.
+    const MacroImages images = EncodeMacroImages(*toDeviceList(macros), slotsInUse(dm));
+    // The steps the progress follows: the start with the time, each changed profile, each macro,
+    // the end of the update, the final pause, the read-back.
+    int steps = 3 + (t.verify ? 1 : 0);
+    for (int i = 0; i < kProfileSlots; ++i) steps += dm.IsProfileChanged(i) ? 1 : 0;
+    for (int m = 0; m < kMacroSlots; ++m) steps += images.lengths[m] != 0 ? 1 : 0;
+    int stepsDone = 0;
+    auto stepDone = [&] {
+        if (h.progress) h.progress(++stepsDone, steps);
+    };
+
     const DevicePacing pacing{h.pump, h.sleep};
     // A refused report is counted and the apply goes on, so the mouse is not left half-updated.
     FailedWrites failed;
     // Announce the update, then the time.
     failed.note(SendUpdateStateCommand(hid, 0), "update start (command 6)");
     if (h.startProgress) h.startProgress();
+    if (h.progress) h.progress(0, steps);
     const auto time = EncodeDateTime(h.now ? h.now() : NowAsDateTime());
     failed.note(WriteDeviceBlock(hid, time, devmem::kTime), DeviceBlockName("time", devmem::kTime));
     // Keep the CPI level the user chose with the mouse's DPI button.
     keepMouseCPILevel(dm, hid, failed);
+    stepDone();
     // Only the changed profiles travel. Each block the mouse took is kept for the read-back.
     std::vector<DeviceBlock> written;
     auto keepTaken = [&](std::vector<DeviceBlock> blocks, const FailedWrites& refused) {
@@ -190,10 +204,9 @@ ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h) {
         if (slot.empty()) taken.push_back(i);
         if (t.verify) keepTaken(ProfileDeviceBlocks(*profile, i), slot);
         failed.add(slot);
+        stepDone();
         pumpOnce(h);
     }
-    // Only the macros that some button uses.
-    const MacroImages images = EncodeMacroImages(*toDeviceList(macros), slotsInUse(dm));
     for (int m = 0; m < kMacroSlots; ++m) {
         if (images.lengths[m] == 0) continue;
         const auto image = std::span(images.images[m]).first(static_cast<std::size_t>(images.lengths[m]));
@@ -202,6 +215,7 @@ ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h) {
                    DeviceBlockName("macro " + std::to_string(m + 1), devmem::macroImage(m)));
         if (t.verify) keepTaken({MacroDeviceBlock(images, m)}, macro);
         failed.add(macro);
+        stepDone();
     }
     // Active profile, then close the update.
     FailedWrites active;
@@ -213,8 +227,10 @@ ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h) {
     failed.note(SendUpdateStateCommand(hid, 1), "update end (command 6)");
     pumpOnce(h);
     failed.note(SendProfileCommand(hid, 1, 0), "profile command (command 1)");
+    stepDone();
     pumpOnce(h);
     pacing.doSleep(kFinalPause);
+    stepDone();
     // The read-back comes after the last write and the pause, so the mouse has settled.
     ApplyResult result;
     if (t.verify && !written.empty()) {
@@ -224,6 +240,7 @@ ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h) {
         result.verification = !check.differing.empty() ? ApplyVerification::Differs
                               : !check.unreadable.empty() ? ApplyVerification::NotVerified
                                                           : ApplyVerification::Verified;
+        stepDone();
         // A profile the mouse holds differently stays changed as well.
         std::erase_if(taken, [&](int i) {
             return std::find(check.differingProfiles.begin(), check.differingProfiles.end(), i) !=

@@ -37,6 +37,8 @@ struct ApplyHooks {
     std::function<void()> clearUnsavedChanges;
     // The window starts its progress display.
     std::function<void()> startProgress;
+    // `done` of `total` device steps are over (writes, the protocol's pauses, the read-back).
+    std::function<void(int done, int total)> progress;
     // A warning dialog; title and text are untranslated (the window translates them).
     std::function<void(const std::string& title, const std::string& text)> showWarning;
     // Tell the monitor to reload (0x1B7B, wParam 1, lParam = profile index); waits until handled.

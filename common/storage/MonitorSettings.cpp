@@ -129,4 +129,15 @@ TMonitorSettings SaveMonitorSettingsChange(RegistryStore& store, std::string_vie
     return result;
 }
 
+TMonitorSettings UpdateMonitorSettings(RegistryStore& store, std::string_view key,
+                                       const std::function<void(TMonitorSettings&)>& change) {
+    TMonitorSettings s;
+    store.transaction([&] {
+        s = LoadMonitorSettings(store, key);
+        change(s);
+        SaveMonitorSettings(store, key, s);
+    });
+    return s;
+}
+
 }  // namespace orn

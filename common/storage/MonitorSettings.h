@@ -3,6 +3,7 @@
 // reserved fields for the same features stay untouched, so profile files keep their bytes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,5 +59,9 @@ TMonitorSettings MergeMonitorSettings(const TMonitorSettings& stored, const TMon
 // meanwhile in other settings and rules survives. Returns the settings as stored afterwards.
 TMonitorSettings SaveMonitorSettingsChange(RegistryStore& store, std::string_view key, const TMonitorSettings& base,
                                            const TMonitorSettings& edited);
+// Reads what is stored now, lets `change` edit it and writes only what it changed, so that what
+// another program stored meanwhile stays. Returns the settings as stored afterwards.
+TMonitorSettings UpdateMonitorSettings(RegistryStore& store, std::string_view key,
+                                       const std::function<void(TMonitorSettings&)>& change);
 
 }  // namespace orn

@@ -26,4 +26,12 @@ void SaveAllProfiles(TDM& dm) {
     dm.SaveBackAllProfileInfoToFile();
 }
 
+void SaveProfiles(TDM& dm, const std::array<bool, kProfileSlots>& slots) {
+    for (int s = 0; s < kProfileSlots; ++s) {
+        if (!slots[static_cast<std::size_t>(s)]) continue;
+        dm.SaveProfileInfoToRegistry(s);
+        dm.ProfileComponent(s)->SaveStreamToFile();
+    }
+}
+
 }  // namespace orn

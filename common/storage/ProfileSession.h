@@ -3,6 +3,8 @@
 // adds its own around them (the mouse, the running peers, its display).
 #pragma once
 
+#include <array>
+
 #include "common/storage/DMUnit.h"
 
 namespace orn {
@@ -17,5 +19,8 @@ void RestoreAllProfiles(TDM& dm);
 // Saves the settings group, the current profile and every profile to the registry and the
 // profile files, so that both agree afterwards.
 void SaveAllProfiles(TDM& dm);
+// Saves only the slots marked in `slots` to the registry and their profile files; the other
+// slots and the settings stay as stored (another program may have stored them meanwhile).
+void SaveProfiles(TDM& dm, const std::array<bool, kProfileSlots>& slots);
 
 }  // namespace orn

@@ -110,7 +110,6 @@ int main(int argc, char** argv) {
     o.presence.watchUdev = false;
     o.desktop = std::make_shared<RecordingSettingsSink>();
     o.monitorProgram = "-";
-    o.manualTimers = true;
     TOrnCfgMain window(dm, o);
     window.show();
     const char* pages[] = {"main", "dpi", "light", "info", "auto"};
@@ -156,8 +155,15 @@ int main(int argc, char** argv) {
     // Mid-apply: the bar half-way, on the DPI page, in English.
     window.ShowPage(1);
     window.BtnApplyClick();
-    while (window.applying()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    for (int i = 0; i < 5; ++i) window.TimerProcessTimer();
-    ok &= save(window, out + QStringLiteral("/cfg-applying-0409.png"));
+    // Taken as the bar passes its middle: it follows the apply's real steps.
+    bool shot = false;
+    while (window.applying()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (!shot && window.ProgressBarTime->isVisible() && window.ProgressBarTime->value() >= 40) {
+            ok &= save(window, out + QStringLiteral("/cfg-applying-0409.png"));
+            shot = true;
+        }
+    }
+    if (!shot) std::fprintf(stderr, "the apply ended before its bar was half-way\n");
     return ok ? 0 : 1;
 }

@@ -426,6 +426,11 @@ void TFrmMacro::okClick() {
 
 void TFrmMacro::cancelClick() {
     stopRecording();
+    // Nothing to lose: no question.
+    if (!MacrosChanged()) {
+        done(kDialogCancel);
+        return;
+    }
     if (ShowWarningDialog(T("Warning"), T("Do you want to leave macro manager without saving?"), {}, this) ==
         kDialogOK)
         done(kDialogCancel);
@@ -438,14 +443,16 @@ void TFrmMacro::reject() {
 }
 
 void TFrmMacro::done(int result) {
-    if (FMacroSetClass != nullptr) {
-        const std::vector<TMACROKEYINFO>& now = FMacroSetClass->CurrentMacroKeyInfoList();
-        FNeedUpdate = now.size() != FOpenedWith.size() ||
-                      !std::equal(now.begin(), now.end(), FOpenedWith.begin(), [](const auto& a, const auto& b) {
-                          return std::memcmp(&a, &b, sizeof a) == 0;
-                      });
-    }
+    FNeedUpdate = MacrosChanged();
     QDialog::done(result);
+}
+
+bool TFrmMacro::MacrosChanged() const {
+    if (FMacroSetClass == nullptr) return false;
+    const std::vector<TMACROKEYINFO>& now = FMacroSetClass->CurrentMacroKeyInfoList();
+    return now.size() != FOpenedWith.size() ||
+           !std::equal(now.begin(), now.end(), FOpenedWith.begin(),
+                       [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; });
 }
 
 void TFrmMacro::scrollMacroList(int direction) {

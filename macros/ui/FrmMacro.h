@@ -47,6 +47,8 @@ public:
     // Set at the close when the macros of the set differ from those the window opened with
     // (also after CANCEL: the edits stay in the database, and buttons must follow them).
     bool FNeedUpdate = false;
+    // Whether the macros of the set differ from those the window opened with.
+    bool MacrosChanged() const;
 
     // Asks the name of a new macro (empty when cancelled). Tests replace it.
     std::function<QString(QWidget*)> AskNewMacroName;

@@ -176,7 +176,7 @@ TEST_F(ButtonMenu, CopyOnTheFourthSlotThenApplyWritesTheButtonBlock) {
     EXPECT_EQ(block, want);
 }
 
-TEST_F(ButtonMenu, CancelledDialogChangesNothingButMarksTheSettingsChanged) {
+TEST_F(ButtonMenu, CancelledDialogChangesNothingAndMarksNothing) {
     const TBUTTONFUNCINFO before = entry(6);
     bool dialogSeen = false;
     whenModal<TFrmSingleKey>([&](TFrmSingleKey* d) {
@@ -186,11 +186,12 @@ TEST_F(ButtonMenu, CancelledDialogChangesNothingButMarksTheSettingsChanged) {
     slotButtons[6]->click();
     clickItem(top(), 5);  // "Single Key": the dialog opens and the choice ends when it closes
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(dialogSeen && changed == 1) && std::chrono::steady_clock::now() < end)
+    while (!(dialogSeen && !QApplication::activeModalWidget()) && std::chrono::steady_clock::now() < end)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(std::memcmp(&before, &entry(6), sizeof before), 0);
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(changed, 0);
     EXPECT_EQ(slotButtons[6]->text(), QStringLiteral("Mute"));
 }
 
@@ -205,7 +206,7 @@ TEST_F(ButtonMenu, TheLastClickIsKeptWithAWarning) {
     EXPECT_EQ(warned, QStringLiteral("At least one \"Click\" function to be retained."));
     EXPECT_EQ(entry(0).MenuItemId, 1);
     EXPECT_EQ(slotButtons[0]->text(), QStringLiteral("Click"));
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(changed, 0);  // refused: nothing changed
 }
 
 TEST_F(ButtonMenu, ChosenWithTheKeys) {

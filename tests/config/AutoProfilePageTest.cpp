@@ -8,7 +8,10 @@
 #include <QTreeWidget>
 
 #include "common/storage/MonitorSettings.h"
+#include "common/desktop/RunningApplications.h"
 #include "config/AutoProfilePage.h"
+
+#include <csignal>
 
 namespace orn::test {
 namespace {
@@ -56,6 +59,63 @@ TEST_F(CfgWindowTest, AutoPageEditsTheRulesAndTheNoticesSwitch) {
     stored = LoadMonitorSettings(dm->Store(), key);
     EXPECT_EQ(stored.Rules, (std::vector<AutoProfileRule>{{"firefox", 4}}));
     EXPECT_EQ(page.ListRules->topLevelItemCount(), 1);
+}
+
+// The page is shown while ornctl adds a rule: the page shows it, and neither a switch nor the
+// removal of another rule on the page erases it.
+TEST_F(CfgWindowTest, AutoPageKeepsWhatOrnctlStoredWhileItWasShown) {
+    const std::string key = dm->FOptionsFromConfigFile.ProfileRegFolder;
+    SaveMonitorSettings(dm->Store(), key, {true, true, {{"firefox", 1}, {"krita", 2}}});
+    TOrnCfgMain& w = open();
+    TAutoProfilePage& page = *w.AutoPage;
+    w.ShowPage(4);
+    QApplication::processEvents();
+    ASSERT_EQ(page.ListRules->topLevelItemCount(), 2);
+
+    ASSERT_EQ(ornctl({"auto", "add", "addedbyornctl", "4"}), 0);
+    ASSERT_TRUE(runQtUntil([&] { return page.ListRules->topLevelItemCount() == 3; }));
+    EXPECT_EQ(page.ListRules->topLevelItem(2)->text(0), "addedbyornctl");
+    EXPECT_EQ(page.ListRules->topLevelItem(2)->text(1), "Profile4");
+
+    ASSERT_EQ(ornctl({"auto", "add", "secondbyornctl", "1"}), 0);  // not yet shown when the user acts
+    page.CheckNotices->click();
+    EXPECT_EQ(LoadMonitorSettings(dm->Store(), key).Rules,
+              (std::vector<AutoProfileRule>{{"firefox", 1}, {"krita", 2}, {"addedbyornctl", 3}, {"secondbyornctl", 0}}));
+    EXPECT_FALSE(LoadMonitorSettings(dm->Store(), key).ShowNotices);
+    EXPECT_EQ(page.ListRules->topLevelItemCount(), 4);  // the page shows what is stored now
+
+    ASSERT_EQ(ornctl({"notices", "on"}), 0);
+    page.ListRules->setCurrentItem(page.ListRules->topLevelItem(1));
+    page.BtnRemoveRule->click();
+    const TMonitorSettings stored = LoadMonitorSettings(dm->Store(), key);
+    EXPECT_EQ(stored.Rules, (std::vector<AutoProfileRule>{{"firefox", 1}, {"addedbyornctl", 3}, {"secondbyornctl", 0}}));
+    EXPECT_TRUE(stored.ShowNotices);  // ornctl's, untouched by the removal
+    EXPECT_TRUE(runQtUntil([&] { return page.CheckNotices->isChecked(); }));
+}
+
+// An application started while the page is shown is offered without leaving the page.
+TEST_F(CfgWindowTest, AutoPageOffersApplicationsStartedWhileItIsShown) {
+    const std::filesystem::path app = home.root() / "orn-late-app";
+    std::filesystem::copy_file("/bin/sleep", app);
+    TOrnCfgMain& w = open();
+    w.ShowPage(4);
+    QApplication::processEvents();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", ":orn-test", 1);
+        ::execl(app.c_str(), "orn-late-app", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    auto listed = [](const std::vector<std::string>& apps) {
+        return std::find(apps.begin(), apps.end(), "orn-late-app") != apps.end();
+    };
+    const bool desktopLists = runQtUntil([&] { return listed(RunningApplications()); }, std::chrono::seconds(5));
+    if (desktopLists) {
+        EXPECT_TRUE(runQtUntil([&] { return w.AutoPage->BoxApplication->findText("orn-late-app") >= 0; }));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    if (!desktopLists) GTEST_SKIP() << "this desktop lists its windows, not the session's processes";
 }
 
 }  // namespace

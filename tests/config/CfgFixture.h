@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include "common/device/EmuTransport.h"
 #include "common/device/emu/EmuServer.h"
 #include "common/storage/DMUnit.h"
+#include "common/storage/Paths.h"
 #include "common/ui/WarningDialog.h"
 #include "common/ui/messaging/WindowMessages.h"
 #include "config/OrnCfgMain.h"
@@ -55,6 +59,23 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// Runs the real ornctl beside the test as its own process; its exit status.
+inline int ornctl(std::vector<std::string> args) {
+    const std::string program = (programFolder() / "ornctl").string();
+    args.insert(args.begin(), program);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // The messages a stand-in monitor received.
 struct Received {
@@ -134,7 +155,6 @@ protected:
         o.presence.startDelay = startDelay;
         o.desktop = desktop;
         o.monitorProgram = monitorProgram;
-        o.manualTimers = true;
         window = std::make_unique<TOrnCfgMain>(*dm, o);
         window->show();
         QApplication::processEvents();

@@ -139,7 +139,7 @@ TEST_F(MacroBindingEndToEnd, RenameKeepsTheButtonOnItsMacroAfterApplyAndRestart)
     {
         AnswerEach save;
         window->close();
-        ASSERT_EQ(save.shown.size(), 1);
+        ASSERT_EQ(save.shown.size(), 1) << save.shown.join("/").toStdString();
         EXPECT_TRUE(save.shown[0].contains("save the current setting")) << save.shown[0].toStdString();
     }
     window.reset();

@@ -5,7 +5,10 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -214,7 +217,6 @@ TEST_F(CfgWindowTest, CancelAfterAChangeAsksAndSavesOnlyOnOk) {
         open();
         window->MainPage->RadioRate[3]->setChecked(true);  // 1000Hz
         EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ReportRate, 1000);
-        EXPECT_TRUE(window->state().reportRateChanged);
         const std::size_t mark = logLines().size();
         DialogAnswer a(answer);
         window->BtnCancel->click();
@@ -237,7 +239,6 @@ TEST_F(CfgWindowTest, OkWithTheMouseAbsentWarnsSavesAndStaysOpen) {
     EXPECT_EQ(a.shown, 1);
     EXPECT_TRUE(a.texts.contains("Please connect your mouse device before apply new settings!"));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->Timer2->isActive());
     EXPECT_FALSE(window->ProgressBarTime->isVisible());
     TDM reread;
     EXPECT_EQ(reread.FCurrentProfileInfo.ConfigInfo.PointerSpeed, 17);
@@ -245,25 +246,29 @@ TEST_F(CfgWindowTest, OkWithTheMouseAbsentWarnsSavesAndStaysOpen) {
     EXPECT_EQ(desktop->calls.back(), "wheel 3");
 }
 
-TEST_F(CfgWindowTest, OkWithTheMousePresentClosesOnceTheProgressEnded) {
+// The bar follows the apply's steps up to their end and goes with the work; OK closes the window
+// as soon as the mouse is done, not after a show of progress.
+TEST_F(CfgWindowTest, TheBarFollowsTheApplyAndOkClosesWhenTheWorkIsDone) {
     open();
+    std::vector<int> values;
+    QObject::connect(window->ProgressBarTime, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
+    ASSERT_TRUE(applied());
+    EXPECT_FALSE(window->ProgressBarTime->isVisible());  // gone with "Applied and verified."
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end() - 1)) << ::testing::PrintToString(values);
+    EXPECT_EQ(values[values.size() - 2], 100);  // every step, the read-back included
+    EXPECT_EQ(values.back(), 0);                // then hidden and reset
+
+    window->MainPage->TrackPointSpeed->setValue(12);
+    const auto start = std::chrono::steady_clock::now();
     window->BtnOK->click();
     settle();
-    EXPECT_TRUE(window->Timer2->isActive());
-    EXPECT_TRUE(window->ProgressBarTime->isVisible());
-    for (int tick = 0; tick < 10; ++tick) {
-        window->Timer2Timer();
-        ASSERT_TRUE(window->isVisible()) << tick;
-        window->TimerProcessTimer();
-    }
-    EXPECT_EQ(window->ProgressBarTime->value(), 91);
-    window->Timer2Timer();
-    EXPECT_TRUE(window->isVisible());
-    window->TimerProcessTimer();
-    EXPECT_FALSE(window->ProgressBarTime->isVisible());
-    window->Timer2Timer();
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->Timer2->isActive());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_FALSE(window->isVisible());  // closed with the end of the work
+    RecordProperty("ok_to_close_ms", static_cast<int>(ms.count()));
+    std::printf("OK to closed window: %d ms\n", static_cast<int>(ms.count()));
+    TDM reread;
+    EXPECT_EQ(reread.FCurrentProfileInfo.ConfigInfo.PointerSpeed, 12);
 }
 
 // The mouse refuses the time stamp: every later report still goes out, the user is told how many
@@ -279,7 +284,6 @@ TEST_F(CfgWindowTest, AWriteThatFailsIsReportedAndOkDoesNotClose) {
     EXPECT_EQ(a.shown, 1);
     EXPECT_TRUE(a.texts.contains("Not every setting reached the mouse.")) << a.texts.join("|").toStdString();
     EXPECT_TRUE(a.texts.contains("Failed reports: 1")) << a.texts.join("|").toStdString();
-    EXPECT_FALSE(window->Timer2->isActive());
     EXPECT_TRUE(window->isVisible());
     bool active = false;
     for (const auto& w : writesSince(mark)) active |= w.address == 0x0043;
@@ -317,7 +321,6 @@ TEST_F(CfgWindowTest, TheReadBackIsShownAndABlockHeldDifferentlyIsAWarning) {
     EXPECT_EQ(a.shown, 1);
     EXPECT_TRUE(a.texts.contains("The mouse holds different settings than were applied.")) << a.texts.join("|").toStdString();
     EXPECT_TRUE(a.texts.contains("Blocks that differ: 1")) << a.texts.join("|").toStdString();
-    EXPECT_FALSE(window->Timer2->isActive());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(line->toolTip().toStdString(), "CPI levels of Profile1 (0x004F): byte 0 is 00 on the mouse, 05 was sent");
     EXPECT_TRUE(dm->IsProfileChanged(0));

@@ -14,22 +14,7 @@ namespace orn {
 namespace {
 
 using test::CfgWindowTest;
-
-int ornctl(std::vector<std::string> args) {
-    const std::string program = (programFolder() / "ornctl").string();
-    args.insert(args.begin(), program);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test::ornctl;
 
 TMouseProfileInfo stored(int slot) {
     TDM reread;
@@ -116,6 +101,56 @@ TEST_F(CfgWindowTest, AProfileEditedHereAndStoredElsewhereIsAskedAbout) {
         EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed, take ? 4 : 16) << take;
         ASSERT_TRUE(applied());
         EXPECT_EQ(stored(0).ConfigInfo.PointerSpeed, take ? 4 : 16) << take;
+    }
+}
+
+// The save question is open while ornctl restores Profile2 (not edited here) and Profile1 (edited
+// here): OK saves only the edit, and asks before writing it over Profile1's newer stored copy.
+TEST_F(CfgWindowTest, TheSaveQuestionWritesOnlyEditsAndAsksAboutNewerStoredProfiles) {
+    for (const int keepMine : {ui::kDialogCancel, ui::kDialogOK}) {
+        SCOPED_TRACE(keepMine);
+        window.reset();
+        dm = std::make_unique<TDM>();
+        TMouseProfileInfo p2{};
+        ASSERT_TRUE(dm->ReadProfileInfo(p2, 1));
+        p2.ConfigInfo.LEDConfig.R = 1, p2.ConfigInfo.LEDConfig.G = 2, p2.ConfigInfo.LEDConfig.B = 3;
+        dm->SaveBackToProfileInfo(p2, 1);
+        dm->SaveProfileInfoToRegistry(1);
+        open();
+        window->MainPage->TrackPointSpeed->setValue(17);  // an edit of Profile1
+
+        QStringList asked;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<ui::TFrmDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible() || d->property("answered").toBool()) return;
+            d->setProperty("answered", true);
+            asked << d->LabelText->text();
+            if (asked.size() == 1) {
+                EXPECT_EQ(ornctl({"restore", "2"}), 0);
+                EXPECT_EQ(ornctl({"restore", "1"}), 0);
+                d->BTNOK->click();
+            } else {
+                (keepMine == ui::kDialogOK ? d->BTNOK : d->BTNCANCEL)->click();
+            }
+        });
+        answer.start();
+        window->BtnCancel->click();
+        answer.stop();
+        ASSERT_EQ(asked.size(), 2) << asked.join("|").toStdString();
+        EXPECT_EQ(asked[0], "The settings was changed, save the current setting anyway?");
+        EXPECT_TRUE(asked[1].contains("Profile1")) << asked[1].toStdString();
+        EXPECT_FALSE(window->isVisible());
+
+        const TLEDCONFIG light = stored(1).ConfigInfo.LEDConfig;
+        EXPECT_EQ(std::vector<int>({light.R, light.G, light.B}), std::vector<int>({0, 255, 0}));  // factory, as ornctl left it
+        const int speed = stored(0).ConfigInfo.PointerSpeed;
+        if (keepMine == ui::kDialogOK) {
+            EXPECT_EQ(speed, 17);
+        } else {
+            EXPECT_NE(speed, 17);
+        }
     }
 }
 

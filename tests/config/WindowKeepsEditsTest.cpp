@@ -222,7 +222,8 @@ TEST_F(WindowKeepsEdits, MacroManagerFromTheMenuReturnsAtOnceAndItsResultStaysWi
     window->ButtonFunctionMenu->ItemsClick(1101);
     ASSERT_TRUE(pending);
     const auto profile1Before = stored(0);
-    window->BtnProfile[0]->click();
+    EXPECT_FALSE(window->BtnProfile[0]->isEnabled());  // no switch from the window while it is open
+    window->BtnProfileClick(0);  // a switch that came some other way all the same
     ASSERT_EQ(dm->FProfileIndex, 0);
     std::exchange(pending, {})({ui::kDialogOK, QStringLiteral("Macro1"), false});
     EXPECT_EQ(wideText(stored(2)->ConfigInfo.ButtonFuncInfo[5].MacroName), u"Macro1");

@@ -81,10 +81,7 @@ class Walk(d.DesktopTest):
         d.do_action(d.find(create, name="Cancel", role=pyatspi.ROLE_PUSH_BUTTON))
         self.program.no_window("Create macro")
         d.do_action(d.find(manager, name="CANCEL", role=pyatspi.ROLE_PUSH_BUTTON))
-        question = self.program.window("Warning")  # leaving without saving is asked
-        self.check(question, "question: %s" % question.description)
-        d.do_action(d.find(question, name="OK", role=pyatspi.ROLE_PUSH_BUTTON))
-        self.program.no_window("MACRO MANAGER")
+        self.program.no_window("MACRO MANAGER")  # nothing changed: nothing to ask
 
 
 if __name__ == "__main__":

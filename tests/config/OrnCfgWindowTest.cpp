@@ -158,6 +158,7 @@ TEST_F(CfgWindowTest, CustomColourLeavesTheProfileUnmarkedPaletteColourMarksIt) 
             window->LightPage->Palette[12]->click();
         } else {
             window->LightPage->ComboColorSelect->setColor(QColor(0x10, 0x20, 0x30));
+            deviceSettled();
             EXPECT_EQ(light()[0], 0xEF);  // sent to the mouse at once all the same
         }
         window->BtnProfile[1]->click();

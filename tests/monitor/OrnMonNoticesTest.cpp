@@ -1,6 +1,7 @@
 // The monitor's desktop notices as a user sees them: OrnMon and ornmouse-emu as processes, a
 // private session bus with a small notification server that records every notice, a private
 // PulseAudio daemon, and a stand-in configuration window for the "Open settings" action.
+#include "MuteInEveryProfile.h"
 #include "ChildProcess.h"
 #include "MonitorProcessFixture.h"
 
@@ -73,10 +74,9 @@ protected:
 };
 
 TEST_F(OrnMonNotices, ProfileAndMuteNoticesReachTheServerAndReplaceTheirPredecessors) {
-    {  // button 4 of the current profile mutes; Profile3 has three CPI levels, the second active
+    {  // button 4 of every profile mutes; Profile3 has three CPI levels, the second active
+        test::storeMuteOnButton4InEveryProfile();
         TDM dm;
-        dm.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
-        dm.SaveCurrentProfileInfoToRegistry();
         auto p = std::make_unique<TMouseProfileInfo>();
         ASSERT_TRUE(dm.ReadProfileInfo(*p, 2));
         TMOUSECONFIGINFO& c = p->ConfigInfo;

@@ -1,5 +1,6 @@
 // The programs as a user runs them: OrnMon and ornmouse-emu as processes, a private PulseAudio
 // daemon, and this test standing in for the configuration window on the local message channel.
+#include "MuteInEveryProfile.h"
 #include "ChildProcess.h"
 #include "MonitorProcessFixture.h"
 
@@ -32,11 +33,8 @@ protected:
 };
 
 TEST_F(OrnMonProcess, MuteButtonAndProfileButtonOfTheEmulatedMouse) {
-    {  // the fourth button of the current profile holds Mute(Microphone)
-        TDM dm;
-        dm.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
-        dm.SaveCurrentProfileInfoToRegistry();
-        dm.SaveCurrentProfileInfoToFile();
+    {
+        test::storeMuteOnButton4InEveryProfile();
         TDM check;
         ASSERT_EQ(check.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex, 28);
         ASSERT_NE(check.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[2].FunctionIndex, 28);

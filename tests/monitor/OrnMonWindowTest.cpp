@@ -63,6 +63,17 @@ protected:
         }));
     }
     std::optional<std::uint32_t> profileId() { return dm->Store().readDword(kProfileIdKey, kProfileIdValueName); }
+    // Stored in every profile: the monitor follows the profile the mouse reports.
+    void storeButtonFunction(int button, int function) {
+        for (int i = 0; i < 5; ++i) {
+            TMouseProfileInfo p{};
+            dm->ReadProfileInfo(p, i);
+            p.ConfigInfo.ButtonFuncInfo[button].FunctionIndex = static_cast<Word>(function);
+            dm->SaveBackToProfileInfo(p, i);
+            dm->SaveProfileInfoToRegistry(i);
+        }
+        dm->SwitchToProfile(dm->FProfileIndex);
+    }
     // Reports are handled in order: once the effect of a later profile report is seen, every
     // earlier report has been handled.
     void settle(int profile) {
@@ -78,8 +89,8 @@ protected:
 };
 
 TEST_F(OrnMonWindow, MuteButtonTogglesTheMicrophoneAndOtherButtonsDoNothing) {
-    dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
-    dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[2].FunctionIndex = 15;
+    storeButtonFunction(3, 28);
+    storeButtonFunction(2, 15);
     open();
     ASSERT_EQ(window->microphone().EndpointName(), "testmic");
     startReading();
@@ -102,7 +113,7 @@ TEST_F(OrnMonWindow, MuteButtonTogglesTheMicrophoneAndOtherButtonsDoNothing) {
 // The monitor's own button reports do not queue behind other programs: with every connection
 // slot of its endpoint held by idle peers, a mute press still toggles the microphone.
 TEST_F(OrnMonWindow, MutePressIsHandledWhileOtherProgramsHoldEveryConnection) {
-    dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
+    storeButtonFunction(3, 28);
     open();
     startReading();
     std::vector<UniqueFd> idle;

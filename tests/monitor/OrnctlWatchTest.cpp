@@ -1,5 +1,6 @@
 // ornctl watch as a user runs it: OrnMon, ornmouse-emu and ornctl as processes in a private home
 // with a PulseAudio daemon of its own; the events come from the emulated mouse's reports.
+#include "MuteInEveryProfile.h"
 #include "ChildProcess.h"
 #include "MonitorProcessFixture.h"
 
@@ -44,12 +45,7 @@ TEST_F(OrnctlWatch, WithoutAMonitorItSaysSoAndFails) {
 }
 
 TEST_F(OrnctlWatch, ProfileButtonAndMuteEventsOfTheEmulatedMouseAsJsonLines) {
-    {  // the fourth button (key index 3) of the current profile holds Mute(Microphone)
-        TDM dm;
-        dm.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
-        dm.SaveCurrentProfileInfoToRegistry();
-        dm.SaveCurrentProfileInfoToFile();
-    }
+    test::storeMuteOnButton4InEveryProfile();
     test::ChildProcess mouse({bin("ornmouse-emu"), "run"});
     ASSERT_TRUE(test::eventually(test::emulatedMouseServing));
     test::ChildProcess monitor({bin("OrnMon")});

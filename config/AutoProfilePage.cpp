@@ -217,6 +217,9 @@ void TAutoProfilePage::showGnomeExtensionState() {
 // program stored meanwhile stay, and the page shows them. Stored off the window's thread: a store
 // another program holds locked waits there.
 void TAutoProfilePage::store(std::function<void(TMonitorSettings&)> change) {
+    // Shown at once; what is stored (other programs' changes included) follows when it is written.
+    change(settings_);
+    showSettings();
     const std::filesystem::path file = dm_.Store().file();
     const std::string key = dm_.FOptionsFromConfigFile.ProfileRegFolder;
     auto error = std::make_shared<std::string>();

@@ -79,6 +79,7 @@ TEST_F(CfgWindowTest, AutoPageKeepsWhatOrnctlStoredWhileItWasShown) {
 
     ASSERT_EQ(ornctl({"auto", "add", "secondbyornctl", "1"}), 0);  // not yet shown when the user acts
     page.CheckNotices->click();
+    ASSERT_TRUE(runQtUntil([&] { return !page.storing(); }));
     EXPECT_EQ(LoadMonitorSettings(dm->Store(), key).Rules,
               (std::vector<AutoProfileRule>{{"firefox", 1}, {"krita", 2}, {"addedbyornctl", 3}, {"secondbyornctl", 0}}));
     EXPECT_FALSE(LoadMonitorSettings(dm->Store(), key).ShowNotices);
@@ -87,6 +88,7 @@ TEST_F(CfgWindowTest, AutoPageKeepsWhatOrnctlStoredWhileItWasShown) {
     ASSERT_EQ(ornctl({"notices", "on"}), 0);
     page.ListRules->setCurrentItem(page.ListRules->topLevelItem(1));
     page.BtnRemoveRule->click();
+    ASSERT_TRUE(runQtUntil([&] { return !page.storing(); }));
     const TMonitorSettings stored = LoadMonitorSettings(dm->Store(), key);
     EXPECT_EQ(stored.Rules, (std::vector<AutoProfileRule>{{"firefox", 1}, {"addedbyornctl", 3}, {"secondbyornctl", 0}}));
     EXPECT_TRUE(stored.ShowNotices);  // ornctl's, untouched by the removal

@@ -15,8 +15,9 @@ QLabel* stateLine(QWidget* window) {
     if (auto* l = window->findChild<QLabel*>("LabelApplyState", Qt::FindDirectChildrenOnly)) return l;
     auto* l = new QLabel(window);
     l->setObjectName("LabelApplyState");
-    l->setGeometry(60, 536, 680, 18);  // between the pages and the progress bar
+    l->setGeometry(60, 528, 680, 30);  // between the pages and the progress bar: two lines
     l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
     return l;
 }
 
@@ -44,6 +45,11 @@ void ShowApplyVerification(QWidget* window, const ApplyResult& r) {
                                        window);
             break;
         case ApplyVerification::NotRun: line->clear(); break;
+    }
+    // What the desktop took is told even when the mouse was not written.
+    if (const std::string desktop = DescribePointerOutcome(r.pointer); !desktop.empty()) {
+        const QString d = QString::fromStdString(desktop) + QLatin1Char('.');
+        line->setText(line->text().isEmpty() ? d : line->text() + QLatin1Char(' ') + d);
     }
     line->setVisible(!line->text().isEmpty());
 }

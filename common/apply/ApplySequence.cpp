@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "common/device/DeviceEncoders.h"
@@ -62,9 +64,30 @@ ApplyResult outcomeOnly(ApplyOutcome o) {
     return r;
 }
 
-}  // namespace
+// The desktop's pointer settings, in the worker thread; the apply's result carries their outcome.
+class PointerHandOver {
+public:
+    explicit PointerHandOver(const ApplyTarget& t) {
+        if (!t.desktop) return;
+        auto promise = std::make_shared<std::promise<PointerOutcome>>();
+        outcome_ = promise->get_future();
+        const DesktopPointerRequest request{t.pointer, t.doubleClickTime};
+        TuiThread::ThreadCallFunction(
+            PointerSettingsMethod(t.desktop, [promise](PointerOutcome o) { promise->set_value(std::move(o)); }),
+            std::span(reinterpret_cast<const Byte*>(&request), sizeof request));
+    }
+    // A desktop that has not answered in time leaves the outcome not run, not the apply waiting.
+    ApplyResult finish(ApplyResult r) {
+        if (outcome_.valid() && outcome_.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            r.pointer = outcome_.get();
+        return r;
+    }
 
-ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
+private:
+    std::future<PointerOutcome> outcome_;
+};
+
+ApplyResult applyToDevice(ApplyTarget& t, const ApplyHooks& h, std::optional<PointerHandOver>& pointer) {
     TDM& dm = t.dm;
     TuiHIDData& hid = t.hid;
 
@@ -83,10 +106,7 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     dm.SaveProfileGroupSettingInfoToRegistry();
     if (h.saveMacroDatabase) h.saveMacroDatabase();
     if (h.clearUnsavedChanges) h.clearUnsavedChanges();
-    // The desktop's pointer settings, in the worker thread.
-    if (t.desktop)
-        TuiThread::ThreadCallFunction(PointerSettingsMethod(t.desktop),
-                                      std::span(reinterpret_cast<const Byte*>(&t.pointer), sizeof t.pointer));
+    pointer.emplace(t);
     // The devices are listed once for the whole apply, not for every report.
     const TuiHIDData::Burst burst(hid);
     switch (CheckMouseAccess(hid).access) {
@@ -195,6 +215,14 @@ ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
         result.outcome = ApplyOutcome::Mismatch;
     }
     return result;
+}
+
+}  // namespace
+
+ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
+    std::optional<PointerHandOver> pointer;
+    ApplyResult r = applyToDevice(t, h, pointer);
+    return pointer ? pointer->finish(std::move(r)) : r;
 }
 
 }  // namespace orn

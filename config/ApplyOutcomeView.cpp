@@ -48,7 +48,8 @@ void ShowApplyVerification(QWidget* window, const ApplyResult& r) {
     }
     // What the desktop took is told even when the mouse was not written.
     if (const std::string desktop = DescribePointerOutcome(r.pointer); !desktop.empty()) {
-        const QString d = QString::fromStdString(desktop) + QLatin1Char('.');
+        QString d = QString::fromStdString(desktop) + QLatin1Char('.');
+        d[0] = d[0].toUpper();  // it starts a sentence: "The X server took ..."
         line->setText(line->text().isEmpty() ? d : line->text() + QLatin1Char(' ') + d);
     }
     line->setVisible(!line->text().isEmpty());

@@ -229,10 +229,11 @@ std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink() { return std::m
 
 std::string DescribePointerOutcome(const PointerOutcome& o) {
     if (!o.ran) return {};
+    const std::string who = o.desktop.empty() ? "the desktop" : o.desktop;
     std::string s;
-    if (!o.applied.empty()) s = o.desktop + " took " + joined(o.applied);
+    if (!o.applied.empty()) s = who + " took " + joined(o.applied);
     if (!o.notTaken.empty()) {
-        s += s.empty() ? (o.desktop.empty() ? "not applied: " : o.desktop + " did not take ") : "; it did not take ";
+        s += s.empty() ? (o.desktop.empty() ? "not applied: " : who + " did not take ") : "; it did not take ";
         s += joined(o.notTaken);
     }
     if (!o.limits.empty()) s += " (" + o.limits + ")";

@@ -140,6 +140,20 @@ TEST(PointerNoDesktop, NothingTakenAndTheSessionIsNamed) {
               "session (XDG_CURRENT_DESKTOP=sway, XDG_SESSION_TYPE=wayland) keeps no pointer settings the suite can write)");
 }
 
+// An Xfce session is no GNOME one: without xfconf-query its store is said to be out of reach.
+TEST(PointerXfce, WithoutXfconfQueryTheStoreIsToldUnreachable) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    ::setenv("XDG_CURRENT_DESKTOP", "XFCE", 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    auto sink = systemDesktopSettingsSink();
+    const PointerOutcome o = ApplyPointerSettings(*sink, {10, 3, 0}, 400);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(o.desktop, "Xfce");
+    EXPECT_TRUE(o.applied.empty());
+    EXPECT_EQ(o.limits, "Xfce's settings store is not reachable: xfconf-query is not installed");
+}
+
 TEST(XfcePointerDevices, DevicesAreTheFirstPathPartOfTheirProperties) {
     EXPECT_EQ(XfcePointerDevices("/Orn_Mouse/Acceleration\n/Orn_Mouse/Threshold\n/Touch_Pad/RightHanded\n/Loose\n"),
               (std::vector<std::string>{"Orn_Mouse", "Touch_Pad"}));

@@ -15,7 +15,8 @@ QLabel* stateLine(QWidget* window) {
     if (auto* l = window->findChild<QLabel*>("LabelApplyState", Qt::FindDirectChildrenOnly)) return l;
     auto* l = new QLabel(window);
     l->setObjectName("LabelApplyState");
-    l->setGeometry(60, 528, 680, 30);  // between the pages and the progress bar: two lines
+    // Under the pages, room for two lines down to the buttons, across the thin progress bar.
+    l->setGeometry(60, 535, 680, 32);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     return l;

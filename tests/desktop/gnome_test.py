@@ -189,6 +189,10 @@ class GnomePointerSettings(unittest.TestCase):
                       "session (XDG_CURRENT_DESKTOP=GNOME, XDG_SESSION_TYPE=wayland) takes the pointer speed, "
                       "acceleration and double-click time; not the wheel lines", doctor)
         self.assertNotIn("pointer control", doctor)
+        applied = subprocess.run([os.path.join(d.BIN, "ornctl"), "apply"], capture_output=True, text=True,
+                                 timeout=60, env=self.shell.session_env()).stdout
+        self.assertIn("Desktop: GNOME took acceleration off, pointer speed 10, double-click time 550 ms; it did not "
+                      "take wheel lines 3\n", applied)
 
 
 if __name__ == "__main__":

@@ -197,6 +197,7 @@ public:
     bool setDoubleClickTime(int ms) override { return sink().setDoubleClickTime(ms); }
     std::string desktopName() const override { return chosen_ ? chosen_->desktopName() : ""; }
     std::string limits() const override { return chosen_ ? chosen_->limits() : ""; }
+    void refresh() override { chosen_.reset(); }
 
 private:
     DesktopSettingsSink& sink() {
@@ -271,6 +272,7 @@ DesktopSettingsTarget desktopSettingsTarget() {
 }
 
 PointerOutcome ApplyPointerSettings(DesktopSettingsSink& sink, const TPointerSettings& s, int doubleClickTime) {
+    sink.refresh();
     PointerOutcome o;
     auto tell = [&](bool taken, std::string what) { (taken ? o.applied : o.notTaken).push_back(std::move(what)); };
     if (const AccelerationPreset* p = accelerationPreset(s.Acceleration))

@@ -37,6 +37,8 @@ public:
     virtual bool setMouseSpeed(int speed) = 0;
     virtual bool setWheelScrollLines(int lines) = 0;
     virtual bool setDoubleClickTime(int) { return false; }
+    // Before each hand-over: look the desktop's devices up again (a mouse plugged in since).
+    virtual void refresh() {}
     // How the desktop is named in notes ("GNOME"); empty for stand-ins.
     virtual std::string desktopName() const { return {}; }
     // Why settings were not taken beyond the desktop lacking them ("KWin lists no pointer devices").

@@ -15,8 +15,10 @@ QLabel* stateLine(QWidget* window) {
     if (auto* l = window->findChild<QLabel*>("LabelApplyState", Qt::FindDirectChildrenOnly)) return l;
     auto* l = new QLabel(window);
     l->setObjectName("LabelApplyState");
-    l->setGeometry(60, 536, 680, 18);  // between the pages and the progress bar
+    // Under the pages, room for two lines down to the buttons, across the thin progress bar.
+    l->setGeometry(60, 535, 680, 32);
     l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
     return l;
 }
 
@@ -44,6 +46,12 @@ QString ShowApplyVerification(QWidget* window, const ApplyResult& r) {
                                        window);
             break;
         case ApplyVerification::NotRun: line->clear(); break;
+    }
+    // What the desktop took is told even when the mouse was not written.
+    if (const std::string desktop = DescribePointerOutcome(r.pointer); !desktop.empty()) {
+        QString d = QString::fromStdString(desktop) + QLatin1Char('.');
+        d[0] = d[0].toUpper();  // it starts a sentence: "The X server took ..."
+        line->setText(line->text().isEmpty() ? d : line->text() + QLatin1Char(' ') + d);
     }
     line->setVisible(!line->text().isEmpty());
     return line->text();

@@ -1,5 +1,6 @@
 // What the window shows of an apply's read-back: a warning when the mouse holds other bytes than
-// were sent, and a line under the progress bar when the apply was verified or could not be.
+// were sent, and a line under the progress bar when the apply was verified or could not be, with
+// what the desktop took of the pointer settings and what it does not take.
 #pragma once
 
 #include <QWidget>

@@ -103,6 +103,7 @@ bool TOrnCfgMain::StartApply(bool closeAfter) {
     if (applying() || dialogOpen()) return false;
     lastApplyOk_ = false;
     ApplyTarget target{dm_, *uiHIDData1, state_->pointer, options_.desktop};
+    target.doubleClickTime = dm_.FCurrentProfileInfo.ConfigInfo.DoubleClickSpeed;
     // Here, not in the worker: the captions follow the buttons that re-binding changed.
     const std::string lostMacros = ui::RebindBeforeApply(*ButtonFunctionMenu, dm_, *FMacroSetClass);
     return runDeviceJob(

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <thread>
 
 #include "common/device/DeviceEncoders.h"
@@ -88,30 +90,54 @@ void keepMouseCPILevel(TDM& dm, TuiHIDData& hid, FailedWrites& failed) {
     dm.SaveProfileInfoToRegistry(active);
 }
 
-ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h);
+// The desktop's pointer settings, in the worker thread; the apply's result carries their outcome.
+class PointerHandOver {
+public:
+    explicit PointerHandOver(const ApplyTarget& t) {
+        if (!t.desktop) return;
+        auto promise = std::make_shared<std::promise<PointerOutcome>>();
+        outcome_ = promise->get_future();
+        const DesktopPointerRequest request{t.pointer, t.doubleClickTime};
+        TuiThread::ThreadCallFunction(
+            PointerSettingsMethod(t.desktop, [promise](PointerOutcome o) { promise->set_value(std::move(o)); }),
+            std::span(reinterpret_cast<const Byte*>(&request), sizeof request));
+    }
+    // A desktop that has not answered in time leaves the outcome not run, not the apply waiting.
+    ApplyResult finish(ApplyResult r) {
+        if (outcome_.valid() && outcome_.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            r.pointer = outcome_.get();
+        return r;
+    }
+
+private:
+    std::future<PointerOutcome> outcome_;
+};
+
+ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h, std::optional<PointerHandOver>& pointer);
 
 }  // namespace
 
 ApplyResult ApplyToDevice(ApplyTarget t, const ApplyHooks& h) {
     ApplyResult result;
+    std::optional<PointerHandOver> pointer;
     {
         const DeviceTransaction transaction;
         if (!transaction.held()) {
             if (h.showWarning) h.showWarning(kApplyWarningTitle, transaction.busyText());
             return outcomeOnly(ApplyOutcome::MouseBusy);
         }
-        result = applyHeld(t, h);
+        result = applyHeld(t, h, pointer);
     }
     // Once the mouse is free: the monitor may want it to answer.
     const bool sent = result.outcome == ApplyOutcome::Applied || result.outcome == ApplyOutcome::WritesFailed ||
                       result.outcome == ApplyOutcome::Mismatch;
     if (h.notifyMonitor && sent) h.notifyMonitor(t.dm.FProfileIndex);
-    return result;
+    return pointer ? pointer->finish(std::move(result)) : result;
 }
 
 namespace {
 
-ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h) {
+ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h, std::optional<PointerHandOver>& pointer) {
     TDM& dm = t.dm;
     TuiHIDData& hid = t.hid;
     // What other programs stored since this one loaded is taken, not overwritten.
@@ -132,10 +158,7 @@ ApplyResult applyHeld(ApplyTarget& t, const ApplyHooks& h) {
     dm.SaveProfileGroupSettingInfoToRegistry();
     if (h.saveMacroDatabase) h.saveMacroDatabase();
     if (h.clearUnsavedChanges) h.clearUnsavedChanges();
-    // The desktop's pointer settings, in the worker thread.
-    if (t.desktop)
-        TuiThread::ThreadCallFunction(PointerSettingsMethod(t.desktop),
-                                      std::span(reinterpret_cast<const Byte*>(&t.pointer), sizeof t.pointer));
+    pointer.emplace(t);
     // The devices are listed once for the whole apply, not for every report.
     const TuiHIDData::Burst burst(hid);
     switch (CheckMouseAccess(hid).access) {

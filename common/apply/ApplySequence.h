@@ -54,6 +54,7 @@ struct ApplyTarget {
     std::shared_ptr<DesktopSettingsSink> desktop;  // null: nothing is handed to the desktop
     // Read back every block written, after the last write, and compare it with the bytes sent.
     bool verify = true;
+    int doubleClickTime = 0;  // milliseconds; 0: not handed to the desktop
 };
 
 enum class ApplyOutcome {
@@ -84,6 +85,9 @@ struct [[nodiscard]] ApplyResult {
     std::vector<std::string> mismatches;
     // NotVerified: the block whose read failed and why.
     std::string unverifiedReason;
+
+    // What the desktop took of the pointer settings and the double-click time, and what not.
+    PointerOutcome pointer;
 
     int failedCount() const { return static_cast<int>(failedReports.size()); }
 };

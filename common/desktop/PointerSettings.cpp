@@ -1,7 +1,9 @@
 #include "common/desktop/PointerSettings.h"
 
 #include "common/desktop/DynamicSymbol.h"
-#include "common/desktop/KWinPointerSink.h"
+#include "common/desktop/KdePlasmaSink.h"
+#include "common/desktop/PointerTargetChoice.h"
+#include "common/desktop/XfceSink.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -29,6 +31,7 @@ struct Gio {
     decltype(&g_settings_new) settingsNew = nullptr;
     decltype(&g_settings_set_string) setString = nullptr;
     decltype(&g_settings_set_double) setDouble = nullptr;
+    decltype(&g_settings_set_int) setInt = nullptr;
     decltype(&g_settings_sync) sync = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
 
@@ -44,10 +47,11 @@ struct Gio {
             g.settingsNew = symbol<GSettings*(const gchar*)>(lib, "g_settings_new");
             g.setString = symbol<gboolean(GSettings*, const gchar*, const gchar*)>(lib, "g_settings_set_string");
             g.setDouble = symbol<gboolean(GSettings*, const gchar*, gdouble)>(lib, "g_settings_set_double");
+            g.setInt = symbol<gboolean(GSettings*, const gchar*, gint)>(lib, "g_settings_set_int");
             g.sync = symbol<void()>(lib, "g_settings_sync");
             g.objectUnref = symbol<void(gpointer)>(lib, "g_object_unref");
             const bool complete = g.sourceGetDefault && g.sourceLookup && g.schemaUnref && g.settingsNew &&
-                                  g.setString && g.setDouble && g.sync && g.objectUnref;
+                                  g.setString && g.setDouble && g.setInt && g.sync && g.objectUnref;
             return complete ? &g : nullptr;
         }();
         return gio;
@@ -77,49 +81,55 @@ constexpr const char* kMouseSchema = "org.gnome.desktop.peripherals.mouse";
 
 class GnomeSink : public DesktopSettingsSink {
 public:
-    // Needs the schema and somewhere to write: a session bus for dconf, or a backend chosen
-    // explicitly (tests use the memory backend).
-    static bool available() {
+    // Empty when the settings can be written; else why not. Needs the schema and somewhere to
+    // write: a session bus for dconf, or a backend chosen explicitly (tests use the memory backend).
+    static std::string unavailable() {
         const char* backend = std::getenv("GSETTINGS_BACKEND");
         const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         std::error_code ec;
         const bool writable = (backend && *backend) || (bus && *bus) ||
                               (runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec));
-        if (!writable) return false;
+        if (!writable) return "no session bus to reach GNOME's settings";
         const Gio* gio = Gio::get();
-        if (gio == nullptr) return false;
+        if (gio == nullptr) return "GIO (libgio-2.0) cannot be loaded";
         GSettingsSchemaSource* src = gio->sourceGetDefault();
-        if (src == nullptr) return false;
-        GSettingsSchema* s = gio->sourceLookup(src, kMouseSchema, TRUE);
-        if (s == nullptr) return false;
+        GSettingsSchema* s = src ? gio->sourceLookup(src, kMouseSchema, TRUE) : nullptr;
+        if (s == nullptr) return std::string("GNOME's schema ") + kMouseSchema + " is not installed";
         gio->schemaUnref(s);
-        return true;
+        return {};
     }
+    GnomeSink() : unavailable_(unavailable()) {}
+
     bool setMouseAcceleration(const AccelerationPreset& p) override {
-        with([&](const Gio& gio, GSettings* g) {
-            gio.setString(g, "accel-profile", p[2] == 0 ? "flat" : "adaptive");
+        return with([&](const Gio& gio, GSettings* g) {
+            return gio.setString(g, "accel-profile", p[2] == 0 ? "flat" : "adaptive");
         });
-        return true;
     }
     // 1..20 with 10 as the middle maps onto GNOME's -1..1.
     bool setMouseSpeed(int speed) override {
         const double v = std::clamp((speed - 10) / 10.0, -1.0, 1.0);
-        with([&](const Gio& gio, GSettings* g) { gio.setDouble(g, "speed", v); });
-        return true;
+        return with([&](const Gio& gio, GSettings* g) { return gio.setDouble(g, "speed", v); });
     }
     bool setWheelScrollLines(int) override { return false; }  // GNOME has no such setting
+    bool setDoubleClickTime(int ms) override {
+        return with([&](const Gio& gio, GSettings* g) { return gio.setInt(g, "double-click", ms); });
+    }
     std::string desktopName() const override { return "GNOME"; }
+    std::string limits() const override { return unavailable_; }
 
 private:
     template <class F>
-    void with(F f) {
-        const Gio& gio = *Gio::get();  // available() made sure it loaded
+    bool with(F f) {
+        if (!unavailable_.empty()) return false;
+        const Gio& gio = *Gio::get();
         GSettings* g = gio.settingsNew(kMouseSchema);
-        f(gio, g);
+        const bool taken = f(gio, g);  // false: out of the key's range
         gio.sync();
         gio.objectUnref(g);
+        return taken;
     }
+    std::string unavailable_;
 };
 
 // X keeps one multiplier and one threshold for the pointer: speed and acceleration both go into
@@ -135,7 +145,10 @@ public:
         return apply();
     }
     bool setWheelScrollLines(int) override { return false; }  // the X server has no such setting
-    std::string desktopName() const override { return "X server"; }
+    std::string desktopName() const override { return "the X server"; }
+    std::string limits() const override {
+        return Xlib::get() ? "" : "libX11 cannot be loaded";
+    }
 
 private:
     bool apply() {
@@ -153,62 +166,52 @@ private:
     int speed_ = 10;
 };
 
-bool hasXDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0';
+// Another desktop on Wayland, or none: nothing is written, and the outcome says why.
+class NoDesktopSink : public DesktopSettingsSink {
+public:
+    bool setMouseAcceleration(const AccelerationPreset&) override { return false; }
+    bool setMouseSpeed(int) override { return false; }
+    bool setWheelScrollLines(int) override { return false; }
+    std::string limits() const override {
+        return "this session (" + SessionDescription() + ") keeps no pointer settings the suite can write";
+    }
+};
+
+std::unique_ptr<DesktopSettingsSink> sinkFor(PointerTarget t) {
+    switch (t) {
+        case PointerTarget::Gnome: return std::make_unique<GnomeSink>();
+        case PointerTarget::KdePlasma: return MakeKdePlasmaSink();
+        case PointerTarget::Xfce: return MakeXfceSink();
+        case PointerTarget::XServer: return std::make_unique<XPointerSink>();
+        case PointerTarget::Nowhere: break;
+    }
+    return std::make_unique<NoDesktopSink>();
 }
 
-class CompositeSink : public DesktopSettingsSink {
+// Chooses the session's sink at the first setting, in the thread that applies.
+class SessionSink : public DesktopSettingsSink {
 public:
-    std::vector<std::unique_ptr<DesktopSettingsSink>> sinks;
-    PointerSettingsNote note;
-    // Chooses the sinks at the first setting, in the thread that applies: looking for GNOME loads
-    // GIO, which the caller's thread should not wait for.
-    std::function<void(CompositeSink&)> choose;
-
-    bool setMouseAcceleration(const AccelerationPreset& p) override {
-        return told(each([&](DesktopSettingsSink& s) { return s.setMouseAcceleration(p); }), "the acceleration");
-    }
-    bool setMouseSpeed(int v) override {
-        return told(each([&](DesktopSettingsSink& s) { return s.setMouseSpeed(v); }),
-                    "the pointer speed (" + std::to_string(v) + ")");
-    }
-    bool setWheelScrollLines(int v) override {
-        return told(each([&](DesktopSettingsSink& s) { return s.setWheelScrollLines(v); }),
-                    "the wheel lines (" + std::to_string(v) + " per notch)");
-    }
+    bool setMouseAcceleration(const AccelerationPreset& p) override { return sink().setMouseAcceleration(p); }
+    bool setMouseSpeed(int v) override { return sink().setMouseSpeed(v); }
+    bool setWheelScrollLines(int v) override { return sink().setWheelScrollLines(v); }
+    bool setDoubleClickTime(int ms) override { return sink().setDoubleClickTime(ms); }
+    std::string desktopName() const override { return chosen_ ? chosen_->desktopName() : ""; }
+    std::string limits() const override { return chosen_ ? chosen_->limits() : ""; }
+    void refresh() override { chosen_.reset(); }
 
 private:
-    template <class F>
-    bool each(F f) {
-        if (choose) std::exchange(choose, nullptr)(*this);
-        bool taken = false;
-        for (auto& s : sinks) taken = f(*s) || taken;
-        return taken;
+    DesktopSettingsSink& sink() {
+        if (!chosen_) chosen_ = sinkFor(SessionPointerTarget());
+        return *chosen_;
     }
-    bool told(bool taken, const std::string& what) {
-        if (taken) return true;
-        if (sinks.empty() && notedNoDesktop_) return false;
-        notedNoDesktop_ = sinks.empty();
-        const std::string text =
-            sinks.empty() ? "pointer settings not applied: no desktop session (GNOME, KDE Plasma or X) to take them"
-                          : what + " not applied: the desktop (" + names() + ") has no such setting";
-        if (note)
-            note(text);
-        else
-            std::fprintf(stderr, "note: %s\n", text.c_str());
-        return false;
-    }
-    std::string names() const {
-        std::string n;
-        for (const auto& s : sinks) {
-            if (!n.empty()) n += ", ";
-            n += s->desktopName();
-        }
-        return n;
-    }
-    bool notedNoDesktop_ = false;
+    std::unique_ptr<DesktopSettingsSink> chosen_;
 };
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string s;
+    for (const std::string& i : items) s += (s.empty() ? "" : ", ") + i;
+    return s;
+}
 
 }  // namespace
 
@@ -223,39 +226,75 @@ std::array<int, 3> xPointerControl(int speed, const AccelerationPreset* p) {
     return {(1 + level) * s, 10, threshold};
 }
 
-std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink(PointerSettingsNote note) {
-    auto c = std::make_shared<CompositeSink>();
-    c->note = std::move(note);
-    c->choose = [](CompositeSink& self) {
-        if (GnomeSink::available()) self.sinks.push_back(std::make_unique<GnomeSink>());
-        if (auto kwin = MakeKWinPointerSink()) self.sinks.push_back(std::move(kwin));
-        if (hasXDisplay()) self.sinks.push_back(std::make_unique<XPointerSink>());
-    };
-    return c;
+std::shared_ptr<DesktopSettingsSink> systemDesktopSettingsSink() { return std::make_shared<SessionSink>(); }
+
+std::string DescribePointerOutcome(const PointerOutcome& o) {
+    if (!o.ran) return {};
+    const std::string who = o.desktop.empty() ? "the desktop" : o.desktop;
+    std::string s;
+    if (!o.applied.empty()) s = who + " took " + joined(o.applied);
+    if (!o.notTaken.empty()) {
+        s += s.empty() ? (o.desktop.empty() ? "not applied: " : who + " did not take ") : "; it did not take ";
+        s += joined(o.notTaken);
+    }
+    if (!o.limits.empty()) s += " (" + o.limits + ")";
+    return s;
 }
 
-std::vector<DesktopSettingsTarget> desktopSettingsTargets() {
-    std::vector<DesktopSettingsTarget> t;
-    if (GnomeSink::available())
-        t.push_back({std::string("GNOME settings (") + kMouseSchema + ")", "pointer speed and acceleration (it has no wheel-lines setting)"});
-    if (MakeKWinPointerSink())
-        t.push_back({"KDE Plasma (KWin's input devices, kept in kcminputrc)", "pointer speed, acceleration and wheel lines"});
-    if (hasXDisplay()) t.push_back({"the X server's pointer control", "pointer speed and acceleration as one multiplier (no wheel lines)"});
+DesktopSettingsTarget desktopSettingsTarget() {
+    DesktopSettingsTarget t;
+    const std::string session = " for this session (" + SessionDescription() + ")";
+    switch (SessionPointerTarget()) {
+        case PointerTarget::Gnome: {
+            const std::string why = GnomeSink::unavailable();
+            t.name = std::string("GNOME settings (") + kMouseSchema + ")" + session;
+            t.reachable = why.empty();
+            t.takes = "pointer speed, acceleration and double-click time";
+            t.lacks = "wheel lines (GNOME has no such setting)";
+            t.shortfall = why;
+            break;
+        }
+        case PointerTarget::KdePlasma: return KdePlasmaTarget(session);
+        case PointerTarget::Xfce: return XfceTarget(session);
+        case PointerTarget::XServer:
+            t.name = "the X server's pointer control" + session;
+            t.reachable = Xlib::get() != nullptr;
+            t.takes = "pointer speed and acceleration as one multiplier";
+            t.lacks = "wheel lines and double-click time (plain X keeps neither)";
+            if (!t.reachable) t.shortfall = "libX11 cannot be loaded";
+            break;
+        case PointerTarget::Nowhere:
+            t.name = "no desktop" + session;
+            t.shortfall = NoDesktopSink().limits();
+            break;
+    }
     return t;
 }
 
-void ApplyPointerSettings(DesktopSettingsSink& sink, const TPointerSettings& s) {
-    if (const AccelerationPreset* p = accelerationPreset(s.Acceleration)) sink.setMouseAcceleration(*p);
-    sink.setMouseSpeed(s.PointerSpeed);
-    sink.setWheelScrollLines(s.WheelLines);
+PointerOutcome ApplyPointerSettings(DesktopSettingsSink& sink, const TPointerSettings& s, int doubleClickTime) {
+    sink.refresh();
+    PointerOutcome o;
+    auto tell = [&](bool taken, std::string what) { (taken ? o.applied : o.notTaken).push_back(std::move(what)); };
+    if (const AccelerationPreset* p = accelerationPreset(s.Acceleration))
+        tell(sink.setMouseAcceleration(*p), (*p)[2] == 0 ? "acceleration off" : "acceleration " + std::to_string(s.Acceleration));
+    tell(sink.setMouseSpeed(s.PointerSpeed), "pointer speed " + std::to_string(s.PointerSpeed));
+    tell(sink.setWheelScrollLines(s.WheelLines), "wheel lines " + std::to_string(s.WheelLines));
+    if (doubleClickTime > 0)
+        tell(sink.setDoubleClickTime(doubleClickTime), "double-click time " + std::to_string(doubleClickTime) + " ms");
+    o.ran = true;
+    o.desktop = sink.desktopName();
+    o.limits = sink.limits();
+    return o;
 }
 
-TThreadCallFunction PointerSettingsMethod(std::shared_ptr<DesktopSettingsSink> sink) {
-    return [sink](std::span<Byte> buffer) {
+TThreadCallFunction PointerSettingsMethod(std::shared_ptr<DesktopSettingsSink> sink,
+                                          std::function<void(PointerOutcome)> done) {
+    return [sink, done](std::span<Byte> buffer) {
         if (buffer.size() < sizeof(TPointerSettings)) return;
-        TPointerSettings s;
-        std::memcpy(&s, buffer.data(), sizeof s);
-        ApplyPointerSettings(*sink, s);
+        DesktopPointerRequest r{};
+        std::memcpy(&r, buffer.data(), std::min(buffer.size(), sizeof r));
+        PointerOutcome o = ApplyPointerSettings(*sink, r.pointer, r.DoubleClickTime);
+        if (done) done(std::move(o));
     };
 }
 

@@ -243,8 +243,10 @@ TEST_F(CfgWindowTest, OkWithTheMouseAbsentWarnsSavesAndStaysOpen) {
     EXPECT_FALSE(window->ProgressBarTime->isVisible());
     TDM reread;
     EXPECT_EQ(reread.FCurrentProfileInfo.ConfigInfo.PointerSpeed, 17);
-    ASSERT_FALSE(desktop->calls.empty());
-    EXPECT_EQ(desktop->calls.back(), "wheel 3");
+    // The pointer settings and the double-click time reach the desktop even without the mouse.
+    ASSERT_GE(desktop->calls.size(), 2u);
+    EXPECT_EQ(desktop->calls[desktop->calls.size() - 2], "wheel 3");
+    EXPECT_EQ(desktop->calls.back(), "double-click 550");
 }
 
 // The bar follows the apply's steps up to their end and goes with the work; OK closes the window
@@ -311,7 +313,9 @@ TEST_F(CfgWindowTest, TheReadBackIsShownAndABlockHeldDifferentlyIsAWarning) {
     ASSERT_TRUE(applied());
     auto* line = window->findChild<QLabel*>("LabelApplyState");
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->text(), "Applied and verified.");
+    // What the desktop took shares the line.
+    EXPECT_EQ(line->text(), "Applied and verified. The desktop took acceleration off, pointer speed 10, wheel lines 3, "
+                            "double-click time 550 ms.");
     EXPECT_FALSE(line->isHidden());
 
     mouse.reset();

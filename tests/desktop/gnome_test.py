@@ -147,5 +147,53 @@ class GnomeIdentity(unittest.TestCase):
         self.assertNotIn('"Show Desktop" sends', out)
 
 
+class GnomePointerSettings(unittest.TestCase):
+    """An apply in the window hands the pointer speed and the double-click time to GNOME's
+    settings, and its result line says what GNOME took and what it does not take."""
+
+    def setUp(self):
+        self.mouse = d.Emulator()
+        self.shell = c.GnomeShell(extensions=(c.TEST_CONTROL_UUID,))
+        self.config = None
+
+    def tearDown(self):
+        if self.config:
+            self.config.stop()
+        self.shell.stop()
+        self.mouse.stop()
+
+    def get(self, key):
+        return subprocess.run(["gsettings", "get", "org.gnome.desktop.peripherals.mouse", key], check=True,
+                              capture_output=True, text=True, timeout=30, env=self.shell.session_env()).stdout.strip()
+
+    def test_apply_writes_speed_and_double_click_to_gsettings_and_says_so(self):
+        # Not the defaults, so that the apply's values (speed 10, 550 ms) show.
+        c.gsettings("set", "org.gnome.desktop.peripherals.mouse", "speed", "0.7")
+        c.gsettings("set", "org.gnome.desktop.peripherals.mouse", "double-click", "400")
+        self.config = d.Program("OrnCfg", env=self.shell.session_env())
+        w = self.config.window(name="Mouse Config", timeout=30)
+        d.do_action(d.find(w, name="Apply"))
+
+        def line():
+            found = d.find_all(w, predicate=lambda a: "GNOME took" in (a.name or ""))
+            return found[0].name if found else ""
+
+        d.wait_until(line, 60, 0.2, "the result line to say what GNOME took")
+        self.assertEqual(self.get("speed"), "0.0")
+        self.assertEqual(self.get("double-click"), "550")
+        self.assertIn("GNOME took acceleration off, pointer speed 10, double-click time 550 ms", line())
+        self.assertIn("it did not take wheel lines 3", line())
+        doctor = subprocess.run([os.path.join(d.BIN, "ornctl"), "doctor"], capture_output=True, text=True,
+                                timeout=60, env=self.shell.session_env()).stdout
+        self.assertIn("[ok]      pointer settings: GNOME settings (org.gnome.desktop.peripherals.mouse) for this "
+                      "session (XDG_CURRENT_DESKTOP=GNOME, XDG_SESSION_TYPE=wayland) takes the pointer speed, "
+                      "acceleration and double-click time; not the wheel lines", doctor)
+        self.assertNotIn("pointer control", doctor)
+        applied = subprocess.run([os.path.join(d.BIN, "ornctl"), "apply"], capture_output=True, text=True,
+                                 timeout=60, env=self.shell.session_env()).stdout
+        self.assertIn("Desktop: GNOME took acceleration off, pointer speed 10, double-click time 550 ms; it did not "
+                      "take wheel lines 3\n", applied)
+
+
 if __name__ == "__main__":
     unittest.main()

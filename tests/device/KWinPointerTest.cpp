@@ -105,6 +105,36 @@ TEST_F(KWinPointer, TheMouseGetsSpeedProfileAndScrollFactorAndKcminputrcKeepsThe
         << rc;
 }
 
+// A Plasma session: the speed goes to KWin's mouse, the double-click time to kdeglobals, where
+// KDE's programs read it.
+TEST_F(KWinPointer, APlasmaSessionSendsTheDoubleClickTimeToKdeglobals) {
+    ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+    std::filesystem::create_directories(dir / "config");
+    std::ofstream(dir / "config" / "kdeglobals") << "[General]\nfont=Sans\n";
+    auto sink = systemDesktopSettingsSink();
+    const PointerOutcome o = ApplyPointerSettings(*sink, {17, 6, 0}, 480);
+    EXPECT_EQ(o.desktop, "KDE Plasma");
+    EXPECT_TRUE(o.notTaken.empty()) << DescribePointerOutcome(o);
+    EXPECT_NE(slurp(dir / "kwin.log").find("event3 pointerAcceleration 0.7\n"), std::string::npos);
+    EXPECT_EQ(slurp(dir / "config" / "kdeglobals"), "[General]\nfont=Sans\n\n[KDE]\nDoubleClickInterval=480\n");
+}
+
+// KWin lists no pointer devices (no KWin answers): that is said, and the double-click time still goes.
+TEST(KdePlasmaWithoutDevices, WhatKWinCannotTakeIsToldWithTheReason) {
+    const auto dir = test::makeTempFolder();
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+    for (const char* v : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"}) ::unsetenv(v);
+    auto sink = systemDesktopSettingsSink();
+    const PointerOutcome o = ApplyPointerSettings(*sink, {12, 3, 1}, 500);
+    EXPECT_EQ(DescribePointerOutcome(o),
+              "KDE Plasma took double-click time 500 ms; it did not take acceleration 1, pointer speed 12, wheel lines 3 "
+              "(KWin lists no pointer devices on the session bus)");
+    EXPECT_EQ(slurp(dir / "kdeglobals"), "[KDE]\nDoubleClickInterval=500\n");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 TEST(KWinPointerValues, SpeedAndWheelLinesMapOntoKWinsRanges) {
     const struct {
         int in;

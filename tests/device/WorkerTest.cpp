@@ -69,6 +69,7 @@ TEST(PointerSettings, MethodAppliesPresetSpeedAndWheel) {
 
 TEST(PointerSettings, GnomeSettingsWhereTheSchemaExists) {
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
     ::unsetenv("DISPLAY");
     GSettingsSchemaSource* src = g_settings_schema_source_get_default();
     GSettingsSchema* schema =
@@ -76,9 +77,11 @@ TEST(PointerSettings, GnomeSettingsWhereTheSchemaExists) {
     if (schema == nullptr) GTEST_SKIP() << "GNOME desktop schemas are not installed";
     g_settings_schema_unref(schema);
     auto sink = systemDesktopSettingsSink();
-    ApplyPointerSettings(*sink, {15, 3, 0});
+    const PointerOutcome o = ApplyPointerSettings(*sink, {15, 3, 0}, 450);
+    EXPECT_EQ(o.notTaken, std::vector<std::string>{"wheel lines 3"});
     GSettings* g = g_settings_new("org.gnome.desktop.peripherals.mouse");
     EXPECT_DOUBLE_EQ(g_settings_get_double(g, "speed"), 0.5);
+    EXPECT_EQ(g_settings_get_int(g, "double-click"), 450);
     gchar* profile = g_settings_get_string(g, "accel-profile");
     EXPECT_STREQ(profile, "flat");
     g_free(profile);

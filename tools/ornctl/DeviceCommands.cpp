@@ -127,7 +127,7 @@ const char* verificationName(ApplyVerification v) {
     return "";
 }
 
-Json applyJson(const ApplyResult& r, int activeProfile, const std::string& warning, const std::vector<std::string>& notes) {
+Json applyJson(const ApplyResult& r, int activeProfile, const std::string& warning) {
     Json j = jsonObject();
     j["outcome"] = outcomeName(r.outcome);
     j["active_profile"] = activeProfile + 1;
@@ -136,7 +136,12 @@ Json applyJson(const ApplyResult& r, int activeProfile, const std::string& warni
     j["unverified_reason"] = r.unverifiedReason.empty() ? Json(nullptr) : Json(r.unverifiedReason);
     j["failed_reports"] = r.failedReports;
     j["message"] = warning.empty() ? Json(nullptr) : Json(warning);
-    j["notes"] = notes;
+    Json desktop = jsonObject();
+    desktop["desktop"] = r.pointer.desktop.empty() ? Json(nullptr) : Json(r.pointer.desktop);
+    desktop["applied"] = r.pointer.applied;
+    desktop["not_taken"] = r.pointer.notTaken;
+    desktop["limits"] = r.pointer.limits.empty() ? Json(nullptr) : Json(r.pointer.limits);
+    j["pointer_settings"] = r.pointer.ran ? desktop : Json(nullptr);
     return j;
 }
 
@@ -166,14 +171,9 @@ int apply(Context& ctx, std::vector<std::string> args) {
     TuiHIDData hid;
     if (trace) attachTrace(hid, json ? ctx.err : ctx.out);
     const TMOUSECONFIGINFO& c = dm.FCurrentProfileInfo.ConfigInfo;
-    // Settings the desktop cannot take are told after the apply (they arrive from the worker).
-    auto notes = std::make_shared<std::vector<std::string>>();
-    auto notesLock = std::make_shared<std::mutex>();
-    auto sink = systemDesktopSettingsSink([notes, notesLock](const std::string& text) {
-        std::lock_guard lock(*notesLock);
-        notes->push_back(text);
-    });
-    ApplyTarget target{dm, hid, {c.PointerSpeed, c.VWheelSpeed, c.PointerAcceleration}, sink, verify};
+    ApplyTarget target{dm, hid, {c.PointerSpeed, c.VWheelSpeed, c.PointerAcceleration}, systemDesktopSettingsSink(),
+                       verify};
+    target.doubleClickTime = c.DoubleClickSpeed;
 
     ApplyHooks hooks;
     std::string warning;
@@ -193,16 +193,12 @@ int apply(Context& ctx, std::vector<std::string> args) {
     hooks.macroList = [&] { return macroSets.CurrentMacroKeyInfoList(); };
 #endif
     const ApplyResult result = ApplyToDevice(target, hooks);
-    TuiThread::WaitForAll(std::chrono::seconds(5));
     if (json) {
-        std::lock_guard lock(*notesLock);
-        printJson(ctx, applyJson(result, dm.FProfileIndex, warning, *notes));
+        printJson(ctx, applyJson(result, dm.FProfileIndex, warning));
         return result.outcome == ApplyOutcome::Applied ? kExitOk : kExitFailure;
     }
-    {
-        std::lock_guard lock(*notesLock);
-        for (const std::string& n : *notes) ctx.out << "Note: " << n << "\n";
-    }
+    if (const std::string desktop = DescribePointerOutcome(result.pointer); !desktop.empty())
+        ctx.out << "Desktop: " << desktop << "\n";
     if (result.outcome == ApplyOutcome::MouseAbsent || result.outcome == ApplyOutcome::Refused ||
         result.outcome == ApplyOutcome::MouseNotOpened || result.outcome == ApplyOutcome::MouseBusy) {
         ctx.err << warning << "\n";

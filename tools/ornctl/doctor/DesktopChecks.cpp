@@ -74,12 +74,14 @@ std::vector<DoctorFinding> notifications() {
 }
 
 std::vector<DoctorFinding> pointerSettings() {
-    const auto targets = desktopSettingsTargets();
-    if (targets.empty())
-        return {Problem("no desktop takes the pointer settings (speed, acceleration, wheel lines)",
-                        "apply from a GNOME, KDE Plasma or X11 session; the settings in the mouse itself are not affected")};
-    std::vector<DoctorFinding> out;
-    for (const auto& t : targets) out.push_back(Fine(t.name + " takes the " + t.takes));
+    const DesktopSettingsTarget t = desktopSettingsTarget();
+    if (!t.reachable)
+        return {Problem(t.name + ": the pointer settings and double-click time go nowhere (" + t.shortfall + ")",
+                        "the settings in the mouse itself are not affected; set the pointer in the desktop's own settings")};
+    std::vector<DoctorFinding> out{
+        Fine(t.name + " takes the " + t.takes + (t.lacks.empty() ? "" : "; not the " + t.lacks))};
+    if (!t.shortfall.empty())
+        out.push_back(Problem("not taken: " + t.shortfall, "set these in the desktop's own settings"));
     return out;
 }
 

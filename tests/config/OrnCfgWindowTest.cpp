@@ -303,7 +303,8 @@ TEST_F(CfgWindowTest, ApplyKeepsTheFocusAndSaysItsResult) {
     ASSERT_TRUE(window->BtnApply->hasFocus());
     ASSERT_TRUE(applied());
     EXPECT_TRUE(window->BtnApply->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
-    EXPECT_EQ(ui::ShownAnnouncement(window.get()), "Applied and verified.");
+    // The whole result line: the verification, then what the desktop took.
+    EXPECT_TRUE(ui::ShownAnnouncement(window.get()).startsWith("Applied and verified.")) << ui::ShownAnnouncement(window.get()).toStdString();
 }
 
 // The read-back: a verified apply says so under the progress bar; a block the mouse holds

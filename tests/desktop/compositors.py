@@ -1,6 +1,7 @@
 """Debian 12's real compositors, headless, inside the private session that run-desktop-test
 prepared: KDE Plasma's KWin 5.27 with Xwayland, on the test's own session bus."""
 
+import glob
 import os
 import shutil
 import subprocess
@@ -114,6 +115,10 @@ class GnomeShell(d.Process):
         self.system_bus = subprocess.Popen(["dbus-daemon", "--config-file=" + conf, "--nofork", "--nopidfile"],
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         d.wait_until(lambda: os.path.exists(self.system_socket), 10, what="the private system bus")
+        # The shell's own helper services (its notification daemon among them) are part of the
+        # desktop under test; the private session bus activates nothing else of the machine's.
+        for service in glob.glob("/usr/share/dbus-1/services/org.gnome.Shell.*.service"):
+            shutil.copy(service, os.environ["ORN_BUS_SERVICES"])
         for uuid, source in ((EXTENSION_UUID, os.path.join(SOURCE, "data", "linux", "gnome-shell")),
                              (TEST_CONTROL_UUID, os.path.dirname(os.path.abspath(__file__)))):
             target = os.path.join(os.environ["XDG_DATA_HOME"], "gnome-shell", "extensions", uuid)

@@ -10,7 +10,7 @@ import pyatspi
 
 import orn_desktop as d
 
-MAIN_WINDOW = "ORN_CONFIG_EX"
+MAIN_WINDOW = "Mouse Config"
 
 
 def glide(x, y, steps=8):

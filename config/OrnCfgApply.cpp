@@ -87,11 +87,12 @@ bool TOrnCfgMain::runDeviceJob(std::function<void(DeviceJob&)> work, std::functi
                     endpoint_->send(*mon, {kMsgProfilesChanged, 1, job->notifyProfile});
             // The apply read the mouse's CPI level back; the pages show what is stored now.
             RefreshAllPages();
-            if (done) done(*job);
-            // After the warnings: while one is open nothing may start another job.
+            // After the warnings: while one is open nothing may start another job. The focus is
+            // back before the result is told, so a screen reader does not drop the telling for it.
             refreshStateControls();
             if (focusBefore && focusBefore->window() == this && focusBefore->isEnabled())
                 focusBefore->setFocus(Qt::OtherFocusReason);
+            if (done) done(*job);
             if (closeWhenIdle_) {
                 closeWhenIdle_ = false;
                 close();

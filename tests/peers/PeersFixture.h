@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../monitor/MonitorProcessFixture.h"
+#include "../monitor/MuteInEveryProfile.h"
 
 #include <signal.h>
 
@@ -103,17 +104,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     // Button 4 (slot 3) of every profile toggles the microphone.
-    static void muteOnButton4() {
-        TDM dm;
-        for (int i = 0; i < 5; ++i) {
-            TMouseProfileInfo p{};
-            dm.ReadProfileInfo(p, i);
-            p.ConfigInfo.ButtonFuncInfo[3].FunctionIndex = 28;
-            dm.SaveBackToProfileInfo(p, i);
-            dm.SaveProfileInfoToRegistry(i);
-        }
-        dm.SaveBackAllProfileInfoToFile();
-    }
+    static void muteOnButton4() { storeMuteOnButton4InEveryProfile(); }
     static void stop(ChildProcess& p) { ::kill(p.pid(), SIGSTOP); }
     static void resume(ChildProcess& p) { ::kill(p.pid(), SIGCONT); }
 

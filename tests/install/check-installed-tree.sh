@@ -26,6 +26,9 @@ user_env() {
   local home=$work/$1
   mkdir -p "$home/run" && chmod 700 "$home/run"
   printf '%s\n' "PATH=/usr/bin:/bin" "HOME=$home" "XDG_RUNTIME_DIR=$home/run" "LANG=C.UTF-8"
+  # A sanitizer build's options (its leak suppressions) still reach the programs.
+  [ -z "${ASAN_OPTIONS:-}" ] || echo "ASAN_OPTIONS=$ASAN_OPTIONS"
+  [ -z "${LSAN_OPTIONS:-}" ] || echo "LSAN_OPTIONS=$LSAN_OPTIONS"
 }
 run_as() {  # run_as HOME_NAME [VAR=value ...] PROGRAM ARGS...
   local name=$1; shift

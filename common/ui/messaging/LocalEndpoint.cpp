@@ -208,13 +208,13 @@ void LocalEndpoint::sweep() {
     bursts_.flush(now);
     const bool needed = !connections_.empty() || bursts_.counting();
     if (needed == timerArmed_) return;
-    itimerspec spec{};
+    itimerspec period{};
     if (needed) {
         const auto ns = std::chrono::nanoseconds(kSweepEvery).count();
-        spec.it_value = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        spec.it_interval = spec.it_value;
+        period.it_value = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        period.it_interval = period.it_value;
     }
-    ::timerfd_settime(timer_.get(), 0, &spec, nullptr);
+    ::timerfd_settime(timer_.get(), 0, &period, nullptr);
     timerArmed_ = needed;
 }
 
